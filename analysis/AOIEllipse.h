@@ -1,0 +1,29 @@
+#pragma once
+
+// The cells of the ellipse inscribed in a width × height area-of-interest box
+// centred on the grid centre. The box covers offsets dx from firstDx() to lastDx()
+// and dy from firstDy() to lastDy(); for an even size the box reaches one cell
+// further towards lower indexes. The extractor and the symmetry processor must
+// agree on this cell set to the last cell, so both use this class.
+class AOIEllipse
+{
+public:
+    AOIEllipse(int width, int height);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+    int firstDx() const { return -(m_width / 2); }
+    int lastDx() const { return m_width - m_width / 2 - 1; }
+    int firstDy() const { return -(m_height / 2); }
+    int lastDy() const { return m_height - m_height / 2 - 1; }
+
+    // Integer squares, each quotient in double, the dy term first; the rim is inside.
+    bool contains(int dx, int dy) const;
+
+private:
+    int m_width;
+    int m_height;
+    double m_a2;
+    double m_b2;
+};

@@ -1,0 +1,88 @@
+#include <QtTest>
+
+#include "AOIEllipse.h"
+#include "AOIGrid.h"
+#include "SafeConversion.h"
+
+class TestAOIEllipse : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cellCount_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("cells");
+        QTest::newRow("4 x 2: the row above the centre holds one cell") << 4 << 2 << 5;
+        QTest::newRow("5 x 5: a symmetric disc") << 5 << 5 << 21;
+        QTest::newRow("2 x 1: the two cells beside the mirror axis") << 2 << 1 << 2;
+        QTest::newRow("1 x 1: the centre only") << 1 << 1 << 1;
+        QTest::newRow("0 x 5: an empty box") << 0 << 5 << 0;
+    }
+
+    void cellCount()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, cells);
+        const AOIEllipse ellipse(width, height);
+        int count = 0;
+        for (int dx = ellipse.firstDx(); dx <= ellipse.lastDx(); ++dx)
+            for (int dy = ellipse.firstDy(); dy <= ellipse.lastDy(); ++dy)
+                count += ellipse.contains(dx, dy) ? 1 : 0;
+        QCOMPARE(count, cells);
+    }
+
+    void boxOfTheStartArea()
+    {
+        // 100 × 50 covers columns 206 to 305 and rows 231 to 280.
+        const AOIEllipse ellipse(100, 50);
+        QCOMPARE(AOI_GRID_CENTER + ellipse.firstDx(), 206);
+        QCOMPARE(AOI_GRID_CENTER + ellipse.lastDx(), 305);
+        QCOMPARE(AOI_GRID_CENTER + ellipse.firstDy(), 231);
+        QCOMPARE(AOI_GRID_CENTER + ellipse.lastDy(), 280);
+        // (206, 256): 50² / 50² is exactly 1, on the rim; one row up it is 1 + 1/625.
+        QVERIFY(ellipse.contains(-50, 0));
+        QVERIFY(!ellipse.contains(-50, -1));
+        QVERIFY(ellipse.contains(0, -25));
+        QVERIFY(!ellipse.contains(1, -25));
+    }
+
+    void safeInt_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("truncates toward zero") << 254.9 << 254;
+        QTest::newRow("negative truncates toward zero") << -1.7 << -1;
+        QTest::newRow("NaN") << std::nan("") << 0;
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 0;
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << 0;
+        QTest::newRow("above int") << 3.0e9 << 0;
+        QTest::newRow("below int") << -3.0e9 << 0;
+        QTest::newRow("largest int") << 2147483647.5 << 2147483647;
+    }
+
+    void safeInt()
+    {
+        QFETCH(double, value);
+        QFETCH(int, expected);
+        QCOMPARE(::safeInt(value), expected);
+    }
+
+    void gridIsIndexedByColumnFirst()
+    {
+        int** grid = allocateGrid<int>(3, 2, 7);
+        grid[2][1] = 5;
+        QCOMPARE(grid[0][0], 7);
+        QCOMPARE(grid[2][1], 5);
+        QCOMPARE(grid[2][0], 7);
+        freeGrid(grid);
+        QVERIFY(grid == nullptr);
+        int** empty = allocateGrid<int>(0, 0);
+        freeGrid(empty);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAOIEllipse)
+#include "tst_AOIEllipse.moc"

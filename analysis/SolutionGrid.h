@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+
+// The grid in which smoothed symmetries and masks are multiplied into a product or
+// a solution, suspicious cells are marked by a value interval, gathered into
+// 8-connected areas, small areas dropped and pathology decided by a cell count.
+// All three grids are indexed [x][y] like every AOIGrid.
+class SolutionGrid
+{
+public:
+    SolutionGrid();
+    ~SolutionGrid();
+
+    SolutionGrid(const SolutionGrid&) = delete;
+    SolutionGrid& operator=(const SolutionGrid&) = delete;
+
+    void reset(int width, int height);
+    void multiplyImage(double** grid, double amplification);
+    void multiplyMask(double** mask);
+    double averageSignal();
+    void applyInterval(double low, double high);
+    int intervalPixelCount();
+    void removeSmallAreas(int minSize);
+    bool isPathology(int minPixels);
+    double** values();
+    QImage valuesImage();
+    QImage intervalImage();
+    QImage pathologyImage();
+
+private:
+    // Label of a flagged cell not yet gathered into an area, and of a cell of a kept area.
+    static constexpr int UnassignedLabel = 1;
+    static constexpr int AreaLabel = 2;
+
+    void freeGrids();
+    QImage redPointsImage(bool (SolutionGrid::*marked)(int x, int y) const) const;
+    bool isFlagged(int x, int y) const;
+    bool isInKeptArea(int x, int y) const;
+
+    int m_width = 0;
+    int m_height = 0;
+    double** m_values = nullptr;
+    double** m_interval = nullptr;
+    int** m_labels = nullptr;
+};

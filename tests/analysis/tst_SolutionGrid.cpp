@@ -1,0 +1,418 @@
+#include <QtTest>
+
+#include "AOIGrid.h"
+#include "SolutionGrid.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double Inf = std::numeric_limits<double>::infinity();
+const QRgb Red = qRgba(255, 0, 0, 255);
+const QRgb Transparent = qRgba(0, 0, 0, 0);
+
+// A 512 × 512 solution whose values are 1.0 on the given cells and 0.0 elsewhere,
+// with exactly those cells flagged.
+void flagCells(SolutionGrid& grid, const QList<QPoint>& cells)
+{
+    grid.reset(AOI_GRID_SIZE, AOI_GRID_SIZE);
+    AOIGrid mask = allocateAOIGrid(0.0);
+    for (const QPoint& cell : cells)
+        mask[cell.x()][cell.y()] = 1.0;
+    grid.multiplyMask(mask);
+    freeGrid(mask);
+    grid.applyInterval(0.5, 1.0);
+}
+
+} // namespace
+
+class TestSolutionGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void freshProductIsOneEverywhere()
+    {
+        SolutionGrid grid;
+        grid.reset(512, 512);
+        QCOMPARE(grid.values()[0][0], 1.0);
+        QCOMPARE(grid.values()[511][511], 1.0);
+        QCOMPARE(grid.averageSignal(), 1.0);
+        QCOMPARE(grid.intervalPixelCount(), 0);
+        const QImage image = grid.valuesImage();
+        QCOMPARE(image.size(), QSize(512, 512));
+        QCOMPARE(image.format(), QImage::Format_RGB32);
+        QCOMPARE(image.pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(image.pixel(300, 17), qRgb(255, 255, 255));
+    }
+
+    void resetWithTheSameSizeRestoresTheStartValues()
+    {
+        SolutionGrid grid;
+        grid.reset(512, 512);
+        double** storage = grid.values();
+        AOIGrid zeros = allocateAOIGrid(0.0);
+        grid.multiplyImage(zeros, 1.0);
+        grid.applyInterval(0.0, 0.0);
+        grid.removeSmallAreas(1);
+        QCOMPARE(grid.intervalPixelCount(), 512 * 512);
+        QVERIFY(grid.isPathology(512 * 512));
+
+        grid.reset(512, 512);
+        QCOMPARE(grid.values(), storage);
+        QCOMPARE(grid.values()[100][200], 1.0);
+        QCOMPARE(grid.intervalPixelCount(), 0);
+        QVERIFY(!grid.isPathology(1));
+        QCOMPARE(grid.intervalImage().pixel(100, 200), Transparent);
+        freeGrid(zeros);
+    }
+
+    void resetWithAnotherSizeRebuildsTheGrids()
+    {
+        SolutionGrid grid;
+        grid.reset(512, 512);
+        grid.applyInterval(1.0, 1.0);
+        grid.removeSmallAreas(1);
+        grid.reset(3, 7);
+        QCOMPARE(grid.valuesImage().size(), QSize(3, 7));
+        QCOMPARE(grid.intervalImage().size(), QSize(3, 7));
+        QCOMPARE(grid.values()[2][6], 1.0);
+        QCOMPARE(grid.intervalPixelCount(), 0);
+        QVERIFY(!grid.isPathology(1));
+        // All 21 cells of the new size take part.
+        grid.applyInterval(1.0, 1.0);
+        QCOMPARE(grid.intervalPixelCount(), 21);
+    }
+
+    void emptyGrid()
+    {
+        SolutionGrid neverReset;
+        QVERIFY(neverReset.valuesImage().isNull());
+        QVERIFY(std::isnan(neverReset.averageSignal()));
+        QCOMPARE(neverReset.intervalPixelCount(), 0);
+
+        SolutionGrid grid;
+        grid.reset(0, 0);
+        QVERIFY(std::isnan(grid.averageSignal()));
+        grid.applyInterval(0.0, 1.0);
+        grid.removeSmallAreas(2);
+        QCOMPARE(grid.intervalPixelCount(), 0);
+        QVERIFY(grid.isPathology(0));
+        QVERIFY(!grid.isPathology(1));
+        QVERIFY(grid.valuesImage().isNull());
+        QVERIFY(grid.intervalImage().isNull());
+        QVERIFY(grid.pathologyImage().isNull());
+    }
+
+    void multiplyImage_data()
+    {
+        QTest::addColumn<double>("symmetry");
+        QTest::addColumn<double>("amplification");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("full symmetry at amplification 1 keeps the value") << 255.0 << 1.0 << 1.0;
+        QTest::newRow("no symmetry gives 0") << 0.0 << 1.0 << 0.0;
+        QTest::newRow("half symmetry doubled gives 1") << 127.5 << 2.0 << 1.0;
+        QTest::newRow("51 of 255 is a fifth") << 51.0 << 1.0 << 0.2;
+        QTest::newRow("amplification 3 pushes above 1") << 255.0 << 3.0 << 3.0;
+    }
+
+    void multiplyImage()
+    {
+        QFETCH(double, symmetry);
+        QFETCH(double, amplification);
+        QFETCH(double, expected);
+        SolutionGrid grid;
+        grid.reset(512, 512);
+        AOIGrid smoothed = allocateAOIGrid(255.0);
+        smoothed[256][100] = symmetry;
+        grid.multiplyImage(smoothed, amplification);
+        QCOMPARE(grid.values()[256][100], expected);
+        QCOMPARE(grid.values()[255][100], amplification);
+        freeGrid(smoothed);
+    }
+
+    void productOfSeveralGrids()
+    {
+        // 1.0 × (204 / 255 × 1.0) × (127.5 / 255 × 2.0) × mask 0.5 = 0.8 × 1.0 × 0.5.
+        SolutionGrid grid;
+        grid.reset(512, 512);
+        AOIGrid t2 = allocateAOIGrid(204.0);
+        AOIGrid dwi = allocateAOIGrid(127.5);
+        AOIGrid mask = allocateAOIGrid(0.5);
+        mask[10][20] = 0.0;
+        grid.multiplyImage(t2, 1.0);
+        grid.multiplyImage(dwi, 2.0);
+        grid.multiplyMask(mask);
+        QVERIFY(qFuzzyCompare(grid.values()[0][0], 0.4));
+        QCOMPARE(grid.values()[10][20], 0.0);
+        // The zero cell is left out of the mean of the positive values (the sum of
+        // 262143 equal terms carries some rounding).
+        QVERIFY(qAbs(grid.averageSignal() - 0.4) < 1e-9);
+        freeGrid(t2);
+        freeGrid(dwi);
+        freeGrid(mask);
+    }
+
+    void averageSignal_data()
+    {
+        QTest::addColumn<QList<double>>("cells");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("all zero is NaN") << QList<double>{0.0, 0.0, 0.0, 0.0} << NaN;
+        QTest::newRow("negatives are not signal") << QList<double>{-1.0, 0.0, -0.5, 0.0} << NaN;
+        QTest::newRow("mean of the positive cells only")
+            << QList<double>{0.0, 0.25, 0.75, -2.0} << 0.5;
+        QTest::newRow("values above 1 count in full") << QList<double>{3.0, 1.0, 0.0, 0.0} << 2.0;
+    }
+
+    void averageSignal()
+    {
+        QFETCH(QList<double>, cells);
+        QFETCH(double, expected);
+        SolutionGrid grid;
+        grid.reset(2, 2);
+        AOIGrid mask = allocateGrid<double>(2, 2, 0.0);
+        for (int i = 0; i < 4; ++i)
+            mask[i / 2][i % 2] = cells[i];
+        grid.multiplyMask(mask);
+        freeGrid(mask);
+        if (std::isnan(expected))
+            QVERIFY(std::isnan(grid.averageSignal()));
+        else
+            QCOMPARE(grid.averageSignal(), expected);
+    }
+
+    void applyInterval_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<bool>("flagged");
+        QTest::newRow("3.7 counts as 1 inside [0.2, 1]") << 3.7 << 0.2 << 1.0 << true;
+        QTest::newRow("3.7 counts as 1 outside [0.2, 0.9]") << 3.7 << 0.2 << 0.9 << false;
+        QTest::newRow("lower bound is inside") << 0.2 << 0.2 << 0.9 << true;
+        QTest::newRow("upper bound is inside") << 0.9 << 0.2 << 0.9 << true;
+        QTest::newRow("just below the lower bound") << 0.19 << 0.2 << 0.9 << false;
+        QTest::newRow("just above the upper bound") << 0.91 << 0.2 << 0.9 << false;
+        QTest::newRow("zero in an interval from 0") << 0.0 << 0.0 << 0.5 << true;
+        QTest::newRow("NaN is never flagged") << NaN << 0.0 << 1.0 << false;
+        QTest::newRow("infinity counts as 1") << Inf << 0.5 << 1.0 << true;
+        QTest::newRow("low above high flags nothing") << 0.5 << 0.9 << 0.2 << false;
+    }
+
+    void applyInterval()
+    {
+        QFETCH(double, value);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(bool, flagged);
+        SolutionGrid grid;
+        grid.reset(512, 512);
+        AOIGrid mask = allocateAOIGrid(-1.0);
+        mask[40][300] = value;
+        grid.multiplyMask(mask);
+        freeGrid(mask);
+        grid.applyInterval(low, high);
+        QCOMPARE(grid.intervalPixelCount(), flagged ? 1 : 0);
+        const QImage overlay = grid.intervalImage();
+        QCOMPARE(overlay.format(), QImage::Format_ARGB32);
+        QCOMPARE(overlay.pixel(40, 300), flagged ? Red : Transparent);
+        QCOMPARE(overlay.pixel(300, 40), Transparent);
+    }
+
+    void applyIntervalReplacesTheFlags()
+    {
+        SolutionGrid grid;
+        grid.reset(512, 512);
+        grid.applyInterval(0.0, 1.0);
+        QCOMPARE(grid.intervalPixelCount(), 512 * 512);
+        grid.applyInterval(0.0, 0.5);
+        QCOMPARE(grid.intervalPixelCount(), 0);
+    }
+
+    void removeSmallAreas_data()
+    {
+        QTest::addColumn<QList<QPoint>>("flagged");
+        QTest::addColumn<int>("minSize");
+        QTest::addColumn<QList<QPoint>>("kept");
+        const QList<QPoint> none;
+        const QList<QPoint> diagonal{{100, 100}, {101, 101}};
+        const QList<QPoint> antiDiagonal{{100, 101}, {101, 100}};
+        const QList<QPoint> ell{{10, 10}, {10, 11}, {11, 11}};
+        const QList<QPoint> single{{200, 300}};
+        const QList<QPoint> acrossX{{511, 5}, {0, 5}};
+        const QList<QPoint> acrossY{{5, 511}, {5, 0}};
+        const QList<QPoint> cornerPair{{511, 511}, {510, 510}};
+        const QList<QPoint> gapped{{50, 50}, {52, 50}};
+        QTest::newRow("corner-touching pair is one area, kept at 2") << diagonal << 2 << diagonal;
+        QTest::newRow("corner-touching pair is removed at 3") << diagonal << 3 << none;
+        QTest::newRow("the other diagonal is one area too") << antiDiagonal << 2 << antiDiagonal;
+        QTest::newRow("an L of three survives 3") << ell << 3 << ell;
+        QTest::newRow("an L of three is removed at 4") << ell << 4 << none;
+        QTest::newRow("a single cell is removed at 2") << single << 2 << none;
+        QTest::newRow("a single cell survives 1") << single << 1 << single;
+        QTest::newRow("a single cell survives 0") << single << 0 << single;
+        QTest::newRow("x = 511 and x = 0 are not neighbours") << acrossX << 2 << none;
+        QTest::newRow("y = 511 and y = 0 are not neighbours") << acrossY << 2 << none;
+        QTest::newRow("a diagonal pair in the last corner") << cornerPair << 2 << cornerPair;
+        QTest::newRow("one empty cell apart is two areas") << gapped << 2 << none;
+
+        // A 2 × 2 block, a pair beside it (two cells away) and a lone cell: only the block
+        // reaches 3.
+        const QList<QPoint> block{{300, 300}, {300, 301}, {301, 300}, {301, 301}};
+        QList<QPoint> mixed = block;
+        mixed << QPoint(303, 300) << QPoint(303, 301) << QPoint(0, 0);
+        QTest::newRow("only the area of four reaches 3") << mixed << 3 << block;
+
+        // A ring of 8 cells around an empty centre is one area.
+        QList<QPoint> ring;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (dx != 0 || dy != 0)
+                    ring << QPoint(400 + dx, 20 + dy);
+        QTest::newRow("a ring of 8 survives 8") << ring << 8 << ring;
+        QTest::newRow("a ring of 8 is removed at 9") << ring << 9 << none;
+
+        // A staircase that turns back on itself: the fill has to follow every branch.
+        const QList<QPoint> zigzag{{60, 60}, {61, 61}, {62, 60}, {63, 61}, {64, 60}, {63, 59}, {62, 58}};
+        QTest::newRow("a zigzag of 7 survives 7") << zigzag << 7 << zigzag;
+        QTest::newRow("a zigzag of 7 is removed at 8") << zigzag << 8 << none;
+    }
+
+    void removeSmallAreas()
+    {
+        QFETCH(QList<QPoint>, flagged);
+        QFETCH(int, minSize);
+        QFETCH(QList<QPoint>, kept);
+        SolutionGrid grid;
+        flagCells(grid, flagged);
+        QCOMPARE(grid.intervalPixelCount(), int(flagged.size()));
+        grid.removeSmallAreas(minSize);
+
+        const QImage overlay = grid.pathologyImage();
+        QCOMPARE(overlay.size(), QSize(512, 512));
+        QCOMPARE(overlay.format(), QImage::Format_ARGB32);
+        for (const QPoint& cell : flagged)
+            QCOMPARE(overlay.pixel(cell), kept.contains(cell) ? Red : Transparent);
+        QCOMPARE(overlay.pixel(256, 256), Transparent);
+        // Exactly the kept cells count towards pathology.
+        QVERIFY(grid.isPathology(int(kept.size())));
+        QVERIFY(!grid.isPathology(int(kept.size()) + 1));
+        // Removing areas leaves the flags alone.
+        QCOMPARE(grid.intervalPixelCount(), int(flagged.size()));
+    }
+
+    void removeSmallAreasOnAWholeGrid()
+    {
+        // Every cell flagged: one area of 512 × 512 cells, which the explicit stack
+        // handles without recursion.
+        SolutionGrid grid;
+        grid.reset(512, 512);
+        grid.applyInterval(1.0, 1.0);
+        grid.removeSmallAreas(512 * 512);
+        QVERIFY(grid.isPathology(512 * 512));
+        grid.removeSmallAreas(512 * 512 + 1);
+        QVERIFY(grid.isPathology(0));
+        QVERIFY(!grid.isPathology(1));
+    }
+
+    void isPathology_data()
+    {
+        QTest::addColumn<QList<QPoint>>("flagged");
+        QTest::addColumn<int>("minPixels");
+        QTest::addColumn<bool>("pathology");
+        const QList<QPoint> none;
+        const QList<QPoint> three{{10, 10}, {11, 10}, {12, 10}};
+        QTest::newRow("0 is pathology even without a flagged cell") << none << 0 << true;
+        QTest::newRow("1 without a flagged cell") << none << 1 << false;
+        QTest::newRow("exactly the threshold") << three << 3 << true;
+        QTest::newRow("one cell short") << three << 4 << false;
+    }
+
+    void isPathology()
+    {
+        QFETCH(QList<QPoint>, flagged);
+        QFETCH(int, minPixels);
+        QFETCH(bool, pathology);
+        SolutionGrid grid;
+        flagCells(grid, flagged);
+        grid.removeSmallAreas(1);
+        QCOMPARE(grid.isPathology(minPixels), pathology);
+    }
+
+    void valuesImage_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("grey");
+        QTest::newRow("1.0 is white") << 1.0 << 255;
+        QTest::newRow("0.999 truncates to 254") << 0.999 << 254;
+        QTest::newRow("0.5 truncates to 127") << 0.5 << 127;
+        QTest::newRow("0 is black") << 0.0 << 0;
+        QTest::newRow("1.5 wraps to 126") << 1.5 << 126;
+        QTest::newRow("2.0 wraps to 254") << 2.0 << 254;
+        QTest::newRow("-0.5 truncates to -127, 129 in the low byte") << -0.5 << 129;
+        QTest::newRow("a huge value shows black") << 1.0e300 << 0;
+        QTest::newRow("infinity shows black") << Inf << 0;
+        QTest::newRow("NaN shows black") << NaN << 0;
+    }
+
+    void valuesImage()
+    {
+        QFETCH(double, value);
+        QFETCH(int, grey);
+        SolutionGrid grid;
+        grid.reset(512, 512);
+        AOIGrid mask = allocateAOIGrid(1.0);
+        mask[511][0] = value;
+        grid.multiplyMask(mask);
+        freeGrid(mask);
+        const QImage image = grid.valuesImage();
+        QCOMPARE(image.pixel(511, 0), qRgb(grey, grey, grey));
+        QCOMPARE(image.pixel(0, 511), qRgb(255, 255, 255));
+    }
+
+    void hugeAmplificationsStayDefined()
+    {
+        // 255 / 255 × 1e200, twice: the product overflows to infinity; a zero symmetry
+        // multiplied in afterwards turns its cell into infinity × 0 = NaN.
+        SolutionGrid grid;
+        grid.reset(512, 512);
+        AOIGrid smoothed = allocateAOIGrid(255.0);
+        grid.multiplyImage(smoothed, 1.0e200);
+        grid.multiplyImage(smoothed, 1.0e200);
+        smoothed[7][8] = 0.0;
+        grid.multiplyImage(smoothed, 1.0);
+        freeGrid(smoothed);
+        QVERIFY(std::isinf(grid.values()[0][0]));
+        QVERIFY(std::isnan(grid.values()[7][8]));
+        const QImage image = grid.valuesImage();
+        QCOMPARE(image.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(image.pixel(7, 8), qRgb(0, 0, 0));
+        // Infinity counts as 1 in the interval, NaN never.
+        grid.applyInterval(1.0, 1.0);
+        QCOMPARE(grid.intervalPixelCount(), 512 * 512 - 1);
+    }
+
+    void imagesAreColumnFirst()
+    {
+        // Cell [x][y] is pixel (x, y) in every picture of a non-square grid.
+        SolutionGrid grid;
+        grid.reset(4, 2);
+        AOIGrid mask = allocateGrid<double>(4, 2, 0.0);
+        mask[3][1] = 1.0;
+        grid.multiplyMask(mask);
+        freeGrid(mask);
+        grid.applyInterval(1.0, 1.0);
+        grid.removeSmallAreas(1);
+        QCOMPARE(grid.valuesImage().size(), QSize(4, 2));
+        QCOMPARE(grid.valuesImage().pixel(3, 1), qRgb(255, 255, 255));
+        QCOMPARE(grid.valuesImage().pixel(1, 1), qRgb(0, 0, 0));
+        QCOMPARE(grid.intervalImage().pixel(3, 1), Red);
+        QCOMPARE(grid.pathologyImage().pixel(3, 1), Red);
+        QCOMPARE(grid.pathologyImage().pixel(0, 0), Transparent);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSolutionGrid)
+#include "tst_SolutionGrid.moc"

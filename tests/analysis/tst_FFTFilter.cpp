@@ -1,0 +1,405 @@
+#include <QtTest>
+
+#include "FFTFilter.h"
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+enum FilterType { LowPass = 0, HighPass = 1, BandPass = 2, BandReject = 3 };
+
+QImage greyImage(int width, int height, const std::function<int(int x, int y)>& grey)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            line[x] = static_cast<uchar>(grey(x, y));
+    }
+    return image;
+}
+
+QImage constantImage(int width, int height, int grey)
+{
+    return greyImage(width, height, [grey](int, int) { return grey; });
+}
+
+QImage impulseImage(int x0, int y0, int grey)
+{
+    return greyImage(512, 512, [=](int x, int y) { return x == x0 && y == y0 ? grey : 0; });
+}
+
+// 100 + 50 cos(π x / 2): the exact period-4 sequence 150, 100, 50, 100 along x.
+// Its spectrum holds 100 × 512² at the zero frequency and 25 × 512² at columns 128
+// and 384 of row 0, nothing else.
+QImage quarterCosineImage()
+{
+    static const int period[] = {150, 100, 50, 100};
+    return greyImage(512, 512, [](int x, int) { return period[x % 4]; });
+}
+
+// 100 + 50 cos(2π (kx x + ky y) / 512), rounded: the frequency (kx, ky) and its mirror
+// lie at distance √(kx² + ky²) from the mask centre once the spectrum is shifted.
+QImage cosineImage(int kx, int ky)
+{
+    return greyImage(512, 512, [=](int x, int y) {
+        return static_cast<int>(std::lround(100.0 + 50.0 * std::cos(2.0 * M_PI * (kx * x + ky * y) / 512.0)));
+    });
+}
+
+int grey(const QImage& image, int x, int y)
+{
+    return image.constScanLine(y)[x];
+}
+
+QImage filtered(const QImage& input, int type, float cutoff1, float cutoff2 = 0.0f)
+{
+    FFTFilter filter;
+    filter.setImage(input);
+    filter.setFilterType(type);
+    filter.setCutoff1(cutoff1);
+    filter.setCutoff2(cutoff2);
+    filter.filter();
+    return filter.resultImage();
+}
+
+QImage spectrum(const QImage& input, bool logarithmic)
+{
+    FFTFilter filter;
+    filter.setImage(input);
+    filter.setLogarithmic(logarithmic);
+    filter.calculateSpectrum();
+    return filter.resultImage();
+}
+
+} // namespace
+
+class TestFFTFilter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void impulseGivesAFlatSpectrum_data()
+    {
+        QTest::addColumn<int>("impulseX");
+        QTest::addColumn<int>("impulseY");
+        QTest::addColumn<int>("impulse");
+        QTest::addColumn<bool>("logarithmic");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("100 at the origin, direct") << 0 << 0 << 100 << false << 100;
+        QTest::newRow("100 off the origin, direct: only the phase turns") << 100 << 37 << 100 << false << 100;
+        QTest::newRow("100, logarithmic: 20 ln 100 = 92.1") << 0 << 0 << 100 << true << 92;
+        QTest::newRow("255, logarithmic: 20 ln 255 = 110.8") << 3 << 500 << 255 << true << 111;
+        QTest::newRow("2, logarithmic: 20 ln 2 = 13.9") << 0 << 0 << 2 << true << 14;
+        QTest::newRow("1, logarithmic: ln 1 = 0") << 0 << 0 << 1 << true << 0;
+    }
+
+    void impulseGivesAFlatSpectrum()
+    {
+        QFETCH(int, impulseX);
+        QFETCH(int, impulseY);
+        QFETCH(int, impulse);
+        QFETCH(bool, logarithmic);
+        QFETCH(int, expected);
+        const QImage result = spectrum(impulseImage(impulseX, impulseY, impulse), logarithmic);
+        QCOMPARE(result.size(), QSize(512, 512));
+        QCOMPARE(result.format(), QImage::Format_Grayscale8);
+        QCOMPARE(grey(result, 0, 0), expected);
+        QCOMPARE(grey(result, 256, 256), expected);
+        QCOMPARE(grey(result, 511, 0), expected);
+        QCOMPARE(grey(result, 17, 300), expected);
+        QCOMPARE(grey(result, 511, 511), expected);
+    }
+
+    void spectrumOriginShowsThePixelSum_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("three pixels of 40 sum to 120")
+            << greyImage(512, 512, [](int x, int y) { return (x == 5 && y < 3) ? 40 : 0; }) << 120;
+        QTest::newRow("a sum above 255 shows white") << constantImage(512, 512, 1) << 255;
+        QTest::newRow("a black image shows black") << constantImage(512, 512, 0) << 0;
+    }
+
+    void spectrumOriginShowsThePixelSum()
+    {
+        QFETCH(QImage, image);
+        QFETCH(int, expected);
+        QCOMPARE(grey(spectrum(image, false), 0, 0), expected);
+    }
+
+    void logarithmicSpectrumOfZeroMagnitudeIsBlack()
+    {
+        const QImage result = spectrum(constantImage(512, 512, 0), true);
+        QCOMPARE(result.size(), QSize(512, 512));
+        QCOMPARE(grey(result, 0, 0), 0);
+        QCOMPARE(grey(result, 256, 256), 0);
+        QCOMPARE(grey(result, 511, 3), 0);
+    }
+
+    void cosinePutsItsEnergyInOneLine_data()
+    {
+        QTest::addColumn<bool>("alongX");
+        QTest::newRow("cosine along x: row 0") << true;
+        QTest::newRow("cosine along y: column 0") << false;
+    }
+
+    void cosinePutsItsEnergyInOneLine()
+    {
+        QFETCH(bool, alongX);
+        static const int period[] = {150, 100, 50, 100};
+        const QImage image = greyImage(512, 512, [alongX](int x, int y) { return period[(alongX ? x : y) % 4]; });
+        const QImage result = spectrum(image, false);
+        // The zero frequency stays at the top left; the peaks lie a quarter and three
+        // quarters along the line through it.
+        const int along = alongX ? 1 : 0;
+        const int across = alongX ? 0 : 1;
+        QCOMPARE(grey(result, 128 * along, 128 * across), 255);
+        QCOMPARE(grey(result, 384 * along, 384 * across), 255);
+        QCOMPARE(grey(result, 128 * across, 128 * along), 0);
+        QCOMPARE(grey(result, 128, 128), 0);
+        QCOMPARE(grey(result, 256, 256), 0);
+    }
+
+    void filterOfAConstantImage_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("low-pass at 0 keeps the zero frequency: 100 √2") << QSize(512, 512) << int(LowPass) << 141;
+        QTest::newRow("high-pass at 0 removes it") << QSize(512, 512) << int(HighPass) << 0;
+        QTest::newRow("odd 5 x 5: the zero frequency meets the mask centre") << QSize(5, 5) << int(LowPass) << 141;
+        QTest::newRow("odd 5 x 5, high-pass") << QSize(5, 5) << int(HighPass) << 0;
+        QTest::newRow("mixed 6 x 5") << QSize(6, 5) << int(LowPass) << 141;
+        QTest::newRow("mixed 5 x 6") << QSize(5, 6) << int(LowPass) << 141;
+        QTest::newRow("a single pixel") << QSize(1, 1) << int(LowPass) << 141;
+        QTest::newRow("an unknown type passes nothing") << QSize(512, 512) << 4 << 0;
+    }
+
+    void filterOfAConstantImage()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, type);
+        QFETCH(int, expected);
+        const QImage result = filtered(constantImage(size.width(), size.height(), 100), type, 0.0f);
+        QCOMPARE(result.size(), size);
+        QCOMPARE(grey(result, 0, 0), expected);
+        QCOMPARE(grey(result, size.width() - 1, size.height() - 1), expected);
+        QCOMPARE(grey(result, size.width() / 2, size.height() / 2), expected);
+    }
+
+    void everyFrequencyPasses_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<float>("cutoff1");
+        QTest::addColumn<float>("cutoff2");
+        QTest::newRow("low-pass beyond the farthest corner (362.04)") << int(LowPass) << 362.1f << 0.0f;
+        QTest::newRow("high-pass below 0") << int(HighPass) << -1.0f << 0.0f;
+        QTest::newRow("band-reject with cutoff2 below cutoff1") << int(BandReject) << 20.0f << 10.0f;
+    }
+
+    void everyFrequencyPasses()
+    {
+        // The output is √2 × the input before the limit to 255.
+        QFETCH(int, type);
+        QFETCH(float, cutoff1);
+        QFETCH(float, cutoff2);
+        const QImage input = greyImage(512, 512, [](int x, int y) {
+            if (x == 10 && y == 10)
+                return 179;
+            if (x == 20 && y == 10)
+                return 180;
+            if (x == 30 && y == 10)
+                return 255;
+            if (x == 40 && y == 10)
+                return 0;
+            return 100;
+        });
+        const QImage result = filtered(input, type, cutoff1, cutoff2);
+        QCOMPARE(grey(result, 10, 10), 253);
+        QCOMPARE(grey(result, 20, 10), 255);
+        QCOMPARE(grey(result, 30, 10), 255);
+        QCOMPARE(grey(result, 40, 10), 0);
+        QCOMPARE(grey(result, 0, 0), 141);
+        QCOMPARE(grey(result, 511, 511), 141);
+    }
+
+    void bandPassWithReversedCutoffsIsBlack()
+    {
+        const QImage result = filtered(cosineImage(15, 0), BandPass, 20.0f, 10.0f);
+        QCOMPARE(grey(result, 0, 0), 0);
+        QCOMPARE(grey(result, 300, 200), 0);
+    }
+
+    void maskEdges_data()
+    {
+        // At (0, 0) the image is 150: 100 of zero frequency and 50 of the cosine.
+        // Kept parts come out √2 larger: 50 → 71, 100 → 141, 150 → 212.
+        QTest::addColumn<int>("kx");
+        QTest::addColumn<int>("ky");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<float>("cutoff1");
+        QTest::addColumn<float>("cutoff2");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("band-pass drops d = 10 exactly") << 10 << 0 << int(BandPass) << 10.0f << 20.0f << 0;
+        QTest::newRow("band-pass drops d = 10 on the diagonal (6, 8)") << 6 << 8 << int(BandPass) << 10.0f << 20.0f << 0;
+        QTest::newRow("band-pass drops d = 20 exactly, along y") << 0 << 20 << int(BandPass) << 10.0f << 20.0f << 0;
+        QTest::newRow("band-pass drops d = 20 on the diagonal (12, 16)") << 12 << 16 << int(BandPass) << 10.0f << 20.0f << 0;
+        QTest::newRow("band-pass keeps d = √101") << 10 << 1 << int(BandPass) << 10.0f << 20.0f << 71;
+        QTest::newRow("band-pass keeps d = 15") << 0 << 15 << int(BandPass) << 10.0f << 20.0f << 71;
+        QTest::newRow("band-reject keeps d = 10 and the zero frequency") << 10 << 0 << int(BandReject) << 10.0f << 20.0f << 212;
+        QTest::newRow("band-reject drops d = √101") << 10 << 1 << int(BandReject) << 10.0f << 20.0f << 141;
+        QTest::newRow("low-pass keeps d equal to the cut-off") << 10 << 0 << int(LowPass) << 10.0f << 0.0f << 212;
+        QTest::newRow("low-pass drops d = √101 above 10") << 10 << 1 << int(LowPass) << 10.0f << 0.0f << 141;
+        QTest::newRow("high-pass drops d equal to the cut-off") << 10 << 0 << int(HighPass) << 10.0f << 0.0f << 0;
+        QTest::newRow("high-pass keeps d = √101 above 10") << 10 << 1 << int(HighPass) << 10.0f << 0.0f << 71;
+    }
+
+    void maskEdges()
+    {
+        QFETCH(int, kx);
+        QFETCH(int, ky);
+        QFETCH(int, type);
+        QFETCH(float, cutoff1);
+        QFETCH(float, cutoff2);
+        QFETCH(int, expected);
+        QCOMPARE(grey(filtered(cosineImage(kx, ky), type, cutoff1, cutoff2), 0, 0), expected);
+    }
+
+    void paddedToTheOptimalSize()
+    {
+        // 509 is padded with zeros to 512 at the bottom and the right.
+        const QImage impulse = greyImage(509, 509, [](int x, int y) { return x == 0 && y == 0 ? 100 : 0; });
+        const QImage flat = spectrum(impulse, false);
+        QCOMPARE(flat.size(), QSize(512, 512));
+        QCOMPARE(grey(flat, 0, 0), 100);
+        QCOMPARE(grey(flat, 511, 511), 100);
+
+        // All-pass: the image comes back × √2, the padding stays black.
+        const QImage allPass = filtered(constantImage(509, 509, 100), LowPass, 400.0f);
+        QCOMPARE(allPass.size(), QSize(512, 512));
+        QCOMPARE(grey(allPass, 508, 508), 141);
+        QCOMPARE(grey(allPass, 510, 100), 0);
+        QCOMPARE(grey(allPass, 100, 511), 0);
+
+        // Only the zero frequency: the mean 100 × 509² / 512² = 98.83, × √2 = 139.8.
+        const QImage mean = filtered(constantImage(509, 509, 100), LowPass, 0.0f);
+        QCOMPARE(grey(mean, 0, 0), 140);
+        QCOMPARE(grey(mean, 511, 511), 140);
+    }
+
+    void treshold_data()
+    {
+        // The quarter cosine's first quadrant holds E = 100 × 512² at (0, 0) plus
+        // 25 × 512² at row 0, column 128.
+        QTest::addColumn<double>("xMin");
+        QTest::addColumn<double>("xMax");
+        QTest::addColumn<double>("yMin");
+        QTest::addColumn<double>("yMax");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("window equal to the quadrant") << 0.0 << 1.0 << 0.0 << 1.0 << 0.0;
+        QTest::newRow("empty window (the form's defaults)") << 0.0 << 0.0 << 0.0 << 0.0 << 1.0;
+        QTest::newRow("Y from 0.5 selects columns 128 to 255: the peak") << 0.0 << 1.0 << 0.5 << 1.0 << 0.8;
+        QTest::newRow("X from 0.5 selects rows 128 to 255: nothing") << 0.5 << 1.0 << 0.0 << 1.0 << 1.0;
+        QTest::newRow("Y below 0.5 selects columns 0 to 127: the zero frequency") << 0.0 << 1.0 << 0.0 << 0.5 << 0.2;
+        QTest::newRow("X below 0.5 keeps row 0") << 0.0 << 0.5 << 0.0 << 1.0 << 0.0;
+        QTest::newRow("window of the zero frequency alone") << 0.0 << 0.004 << 0.0 << 0.004 << 0.2;
+        QTest::newRow("fractions of 2 reach the whole spectrum") << 0.0 << 2.0 << 0.0 << 2.0 << -0.2;
+        QTest::newRow("fractions beyond the spectrum are clamped to it") << 0.0 << 5.0 << -3.0 << 5.0 << -0.2;
+        QTest::newRow("a reversed X range is empty") << 1.0 << 0.0 << 0.0 << 1.0 << 1.0;
+        QTest::newRow("a reversed Y range is empty") << 0.0 << 1.0 << 0.9 << 0.1 << 1.0;
+        QTest::newRow("negative lower fractions start at 0") << -1.0 << 1.0 << -1.0 << 1.0 << 0.0;
+        QTest::newRow("a NaN fraction counts as 0") << NaN << 1.0 << 0.0 << 1.0 << 0.0;
+    }
+
+    void treshold()
+    {
+        QFETCH(double, xMin);
+        QFETCH(double, xMax);
+        QFETCH(double, yMin);
+        QFETCH(double, yMax);
+        QFETCH(double, expected);
+        FFTFilter filter;
+        filter.setImage(quarterCosineImage());
+        QVERIFY(qAbs(filter.calculateTreshold(xMin, xMax, yMin, yMax) - expected) < 1e-4);
+    }
+
+    void tresholdLeavesTheResultAlone()
+    {
+        FFTFilter filter;
+        filter.setImage(impulseImage(0, 0, 100));
+        QVERIFY(filter.resultImage().isNull());
+        QCOMPARE(filter.calculateTreshold(0.0, 1.0, 0.0, 1.0), 0.0);
+        QVERIFY(filter.resultImage().isNull());
+        filter.calculateSpectrum();
+        filter.calculateTreshold(0.0, 0.5, 0.0, 0.5);
+        QCOMPARE(grey(filter.resultImage(), 0, 0), 100);
+    }
+
+    void tresholdOfABlackImageIsNaN()
+    {
+        FFTFilter filter;
+        filter.setImage(constantImage(512, 512, 0));
+        QVERIFY(std::isnan(filter.calculateTreshold(0.0, 1.0, 0.0, 1.0)));
+        QVERIFY(std::isnan(filter.calculateTreshold(0.0, 0.0, 0.0, 0.0)));
+    }
+
+    void tresholdOfANonSquareImage_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide: 256 quadrant rows of 100") << QSize(512, 100);
+        QTest::newRow("tall: 256 quadrant columns of 100") << QSize(100, 512);
+    }
+
+    void tresholdOfANonSquareImage()
+    {
+        // The quadrant is limited to the matrix; a constant image's energy lies at (0, 0).
+        QFETCH(QSize, size);
+        FFTFilter filter;
+        filter.setImage(constantImage(size.width(), size.height(), 100));
+        QVERIFY(qAbs(filter.calculateTreshold(0.0, 1.0, 0.0, 1.0)) < 1e-6);
+        QVERIFY(qAbs(filter.calculateTreshold(0.0, 0.0, 0.0, 0.0) - 1.0) < 1e-6);
+    }
+
+    void nullImageGivesEmptyResults()
+    {
+        FFTFilter filter;
+        filter.setImage(QImage());
+        filter.calculateSpectrum();
+        QVERIFY(filter.resultImage().isNull());
+        filter.setFilterType(LowPass);
+        filter.filter();
+        QVERIFY(filter.resultImage().isNull());
+        QVERIFY(std::isnan(filter.calculateTreshold(0.0, 1.0, 0.0, 1.0)));
+    }
+
+    void otherFormatsAreConvertedToGrey_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QImage rgb(64, 64, QImage::Format_RGB32);
+        rgb.fill(qRgb(100, 100, 100));
+        QImage grey16(64, 64, QImage::Format_Grayscale16);
+        grey16.fill(QColor(100, 100, 100));
+        QImage argb(64, 64, QImage::Format_ARGB32);
+        argb.fill(qRgba(100, 100, 100, 255));
+        QTest::newRow("RGB32 grey 100") << rgb;
+        QTest::newRow("Grayscale16 grey 100") << grey16;
+        QTest::newRow("ARGB32 opaque grey 100") << argb;
+    }
+
+    void otherFormatsAreConvertedToGrey()
+    {
+        QFETCH(QImage, image);
+        const QImage result = filtered(image, LowPass, 0.0f);
+        QCOMPARE(result.size(), QSize(64, 64));
+        QCOMPARE(grey(result, 0, 0), 141);
+        QCOMPARE(grey(result, 63, 63), 141);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFFTFilter)
+#include "tst_FFTFilter.moc"

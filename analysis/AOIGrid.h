@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // The analysis grids: AOI_GRID_SIZE × AOI_GRID_SIZE cells indexed [x][y], x being
 // the image column, with the area of interest centred on (AOI_GRID_CENTER, AOI_GRID_CENTER).
 using AOIGrid = double**;

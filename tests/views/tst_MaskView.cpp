@@ -181,6 +181,8 @@ void tst_MaskView::midLineFollowsSetting()
 
 void tst_MaskView::cancelledSaveWritesNothing()
 {
+    // The dialog starts in the working directory: make that an empty one.
+    const QString previousDir = QDir::currentPath();
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir::setCurrent(dir.path()));
@@ -188,6 +190,7 @@ void tst_MaskView::cancelledSaveWritesNothing()
     m_maskView->setImage(filledImage(40, 20, grey));
 
     m_maskView->save2DImage();
+    QDir::setCurrent(previousDir);
 
     QCOMPARE(dialogs.requests().size(), 1);
     const FakeDialogProvider::Request& request = dialogs.requests().first();

@@ -1,3 +1,4 @@
+#include "FakeDialogProvider.h"
 #include "MidLinePixmapItem.h"
 #include "SceneSnapshot.h"
 #include "T2_View.h"
@@ -60,6 +61,7 @@ private slots:
     void hiddenEllipseIsNotDrawn();
     void midLineFollowsSetting_data();
     void midLineFollowsSetting();
+    void saveDoesNothing();
 
 private:
     T2_View* m_t2View = nullptr;
@@ -245,6 +247,16 @@ void tst_T2_View::midLineFollowsSetting()
 
     QCOMPARE(shot.at(20, 10), visible ? blue : red);
     QCOMPARE(shot.at(19, 10), red);
+}
+
+void tst_T2_View::saveDoesNothing()
+{
+    FakeDialogProvider dialogs(QStringLiteral("never-written.png"));
+    m_t2View->setImage(filledImage(20, 20, red));
+
+    m_t2View->save2DImage();
+
+    QVERIFY(dialogs.requests().isEmpty());
 }
 
 QTEST_MAIN(tst_T2_View)

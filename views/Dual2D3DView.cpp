@@ -1,0 +1,171 @@
+#include "Dual2D3DView.h"
+
+#include "AOIGrid.h"
+#include "DialogProvider.h"
+#include "MidLinePixmapItem.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLinearGradient>
+#include <QPushButton>
+#include <QVector3D>
+#include <QWidget>
+#include <QtDataVisualization/Q3DCamera>
+#include <QtDataVisualization/Q3DScene>
+#include <QtDataVisualization/Q3DSurface>
+#include <QtDataVisualization/Q3DTheme>
+#include <QtDataVisualization/QSurface3DSeries>
+#include <QtDataVisualization/QSurfaceDataProxy>
+#include <QtDataVisualization/QValue3DAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A damped ripple, sin(R) / R over a 100 × 100 lattice on [−10, 10]², shown until
+// the first result arrives.
+QSurfaceDataArray* placeholderSurface()
+{
+    constexpr int count = 100;
+    const float step = 0.2020202f;
+    auto* array = new QSurfaceDataArray;
+    array->reserve(count);
+    for (int i = 0; i < count; ++i) {
+        auto* row = new QSurfaceDataRow(count);
+        const float z = std::min(i * step - 10.0f, 10.0f);
+        for (int j = 0; j < count; ++j) {
+            const float x = std::min(j * step - 10.0f, 10.0f);
+            const float r = std::sqrt(x * x + z * z) + 0.01f;
+            const float y = (std::sin(r) / r + 0.24f) * 1.61f;
+            (*row)[j].setPosition(QVector3D(x, y, z));
+        }
+        array->append(row);
+    }
+    return array;
+}
+
+} // namespace
+
+Dual2D3DView::Dual2D3DView()
+    : m_graph(new Q3DSurface)
+{
+    auto* series = new QSurface3DSeries;
+    QLinearGradient gradient;
+    gradient.setColorAt(0.0, Qt::blue);
+    gradient.setColorAt(0.2, Qt::green);
+    gradient.setColorAt(0.67, Qt::red);
+    gradient.setColorAt(1.0, Qt::yellow);
+
+    series->dataProxy()->resetArray(placeholderSurface());
+    series->setBaseGradient(gradient);
+    series->setColorStyle(Q3DTheme::ColorStyleRangeGradient);
+
+    m_graph->addSeries(series);
+    m_graph->setShadowQuality(QAbstract3DGraph::ShadowQualityNone);
+    m_graph->activeTheme()->setGridEnabled(false);
+    m_graph->activeTheme()->setGridLineColor(Qt::blue);
+
+    m_graph->axisX()->setLabelFormat(QString());
+    m_graph->axisY()->setLabelFormat(QString());
+    m_graph->axisZ()->setLabelFormat(QString());
+}
+
+Dual2D3DView::~Dual2D3DView()
+{
+    // A graph in a window container dies with the form; one that never got
+    // there (the evaluation view's) would otherwise be lost.
+    if (!m_graphInContainer)
+        delete m_graph;
+}
+
+void Dual2D3DView::init3DView(QWidget* parent, QBoxLayout* layout, QComboBox* cameraCombo,
+                              QPushButton* save3DButton)
+{
+    QWidget* container = QWidget::createWindowContainer(m_graph, parent);
+    m_graphInContainer = true;
+    if (layout)
+        layout->addWidget(container);
+
+    if (cameraCombo) {
+        cameraCombo->addItem(QStringLiteral("Camera Front"));
+        cameraCombo->addItem(QStringLiteral("Camera Left"));
+        cameraCombo->addItem(QStringLiteral("Camera Right"));
+        cameraCombo->addItem(QStringLiteral("Camera Behind"));
+        cameraCombo->addItem(QStringLiteral("Camera Isometric Behind"));
+        cameraCombo->addItem(QStringLiteral("Camera Isometric Front"));
+        cameraCombo->addItem(QStringLiteral("Camera Directly Above"));
+        cameraCombo->setCurrentIndex(6);
+        connect(cameraCombo, &QComboBox::activated, this, &Dual2D3DView::setCameraView);
+    }
+    if (save3DButton)
+        connect(save3DButton, &QPushButton::clicked, this, &Dual2D3DView::save3DImage);
+
+    setCameraView(6);
+    m_graph->show();
+}
+
+void Dual2D3DView::setCameraView(int index)
+{
+    // The entry names describe the view of the image, the presets that of the
+    // graph, whose X axis carries the image row.
+    static const Q3DCamera::CameraPreset presets[] = {
+        Q3DCamera::CameraPresetRight,         Q3DCamera::CameraPresetFront,
+        Q3DCamera::CameraPresetBehind,        Q3DCamera::CameraPresetLeft,
+        Q3DCamera::CameraPresetIsometricLeft, Q3DCamera::CameraPresetIsometricRight,
+        Q3DCamera::CameraPresetDirectlyAbove,
+    };
+    if (index < 0 || index > 6)
+        return;
+
+    Q3DCamera* camera = m_graph->scene()->activeCamera();
+    camera->setCameraPreset(presets[index]);
+    if (index == 6) {
+        // Looking straight down with the image upright, without perspective.
+        camera->setXRotation(-90);
+        m_graph->setOrthoProjection(true);
+    } else {
+        m_graph->setOrthoProjection(false);
+    }
+}
+
+void Dual2D3DView::set3DData(double** data, int halfWidth, int height, double yMin, double yMax, bool clip,
+                             double clipLow, double clipHigh)
+{
+    // The window never reaches beyond the grid, whatever size the caller asks for.
+    const int halfColumns = std::min(halfWidth, AOI_GRID_CENTER);
+    const int halfRows = std::min(height / 2, AOI_GRID_CENTER);
+
+    auto* array = new QSurfaceDataArray;
+    if (data) {
+        for (int first = AOI_GRID_CENTER - halfColumns; first < AOI_GRID_CENTER + halfColumns; ++first) {
+            auto row = std::make_unique<QSurfaceDataRow>();
+            for (int second = AOI_GRID_CENTER - halfRows; second < AOI_GRID_CENTER + halfRows; ++second) {
+                float value = static_cast<float>(data[first][second]);
+                if (clip && (value < clipLow || value > clipHigh))
+                    value = 0.0f;
+                row->append(QSurfaceDataItem(
+                    QVector3D(static_cast<float>(second), value, static_cast<float>(first))));
+            }
+            if (!row->isEmpty())
+                array->append(row.release());
+        }
+    }
+    m_graph->seriesList().at(0)->dataProxy()->resetArray(array);
+    m_graph->axisY()->setRange(static_cast<float>(yMin), static_cast<float>(yMax));
+}
+
+void Dual2D3DView::save2DImage()
+{
+    saveImageWithDialog(m_pixmapItem->toImage());
+}
+
+void Dual2D3DView::save3DImage()
+{
+    const QString name = DialogProvider::instance()->getSaveFileName(
+        nullptr, QStringLiteral("Save graph"), QStringLiteral("."), QStringLiteral("PNG files (*.png)"));
+    if (name.isEmpty())
+        return;
+    m_graph->renderToImage(0, QSize()).save(name);
+}

@@ -5,12 +5,90 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace {
 
-// Moves element (r, c) to ((r + dy) mod rows, (c + dx) mod columns) with four block
-// copies. For even sizes and a shift of half the size in each direction this is the
-// exchange of the diagonal quadrants, which is its own inverse.
+// Splits [0, count) into one contiguous stripe per worker thread, so that each stripe
+// is one call of cv::dft: a call prepares its twiddle factors anew, which costs
+// about as much as a few dozen rows.
+void forEachStripe(int count, const std::function<void(int begin, int end)>& work)
+{
+    const int stripes = std::clamp(cv::getNumThreads(), 1, std::max(count, 1));
+    cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
+        for (int s = range.start; s < range.end; ++s)
+            work(static_cast<int>(static_cast<long long>(count) * s / stripes),
+                 static_cast<int>(static_cast<long long>(count) * (s + 1) / stripes));
+    }, stripes);
+}
+
+// The two-dimensional transform of a one-channel (real) or two-channel (complex)
+// float matrix into a two-channel one: all row transforms, then all column
+// transforms, each spread over OpenCV's worker threads. A real input gives the same
+// spectrum as a complex one with a zero imaginary plane. With DFT_SCALE each pass
+// divides by its transform length, so the two together divide by the element count.
+// dst may be src when src is complex.
+void transform2D(const cv::Mat& src, cv::Mat& dst, int flags)
+{
+    const int rows = src.rows;
+    const int cols = src.cols;
+    const int rowFlags = flags | cv::DFT_ROWS | cv::DFT_COMPLEX_OUTPUT;
+    const bool complexInput = src.type() == CV_32FC2;
+    if (complexInput && dst.data != src.data)
+        src.copyTo(dst);
+    else if (!complexInput)
+        dst.create(rows, cols, CV_32FC2);
+
+    forEachStripe(rows, [&](int begin, int end) {
+        cv::Mat block = dst.rowRange(begin, end);
+        cv::dft(complexInput ? block : src.rowRange(begin, end), block, rowFlags);
+    });
+
+    // Each stripe of columns is gathered as rows of a buffer, transformed and put back.
+    forEachStripe(cols, [&](int begin, int end) {
+        const int width = end - begin;
+        if (width == 0)
+            return;
+        cv::Mat gathered(width, rows, CV_32FC2);
+        for (int r = 0; r < rows; ++r) {
+            const cv::Vec2f* line = dst.ptr<cv::Vec2f>(r) + begin;
+            for (int i = 0; i < width; ++i)
+                gathered.ptr<cv::Vec2f>(i)[r] = line[i];
+        }
+        cv::dft(gathered, gathered, rowFlags);
+        for (int r = 0; r < rows; ++r) {
+            cv::Vec2f* line = dst.ptr<cv::Vec2f>(r) + begin;
+            for (int i = 0; i < width; ++i)
+                line[i] = gathered.ptr<cv::Vec2f>(i)[r];
+        }
+    });
+}
+
+// |re + i im| in float, as cv::magnitude of the two planes.
+inline float magnitudeOf(const cv::Vec2f& value)
+{
+    return std::sqrt(value[0] * value[0] + value[1] * value[1]);
+}
+
+// Sum of the magnitudes over rows [firstRow, endRow) and columns [firstCol, endCol),
+// accumulated in double; the bounds are limited to the spectrum and a reversed range
+// is empty.
+double magnitudeSum(const cv::Mat& spectrum, int firstRow, int endRow, int firstCol, int endCol)
+{
+    firstRow = std::clamp(firstRow, 0, spectrum.rows);
+    endRow = std::clamp(endRow, 0, spectrum.rows);
+    firstCol = std::clamp(firstCol, 0, spectrum.cols);
+    endCol = std::clamp(endCol, 0, spectrum.cols);
+    double sum = 0.0;
+    for (int r = firstRow; r < endRow; ++r) {
+        const cv::Vec2f* line = spectrum.ptr<cv::Vec2f>(r);
+        for (int c = firstCol; c < endCol; ++c)
+            sum += magnitudeOf(line[c]);
+    }
+    return sum;
+}
+
+// Moves element (r, c) to ((r + dy) mod rows, (c + dx) mod columns) by block copies.
 void rollSpectrum(cv::Mat& spectrum, int dx, int dy)
 {
     const int rows = spectrum.rows;
@@ -26,29 +104,37 @@ void rollSpectrum(cv::Mat& spectrum, int dx, int dy)
         for (const auto& [sourceCol, blockCols] : sourceCols) {
             if (blockRows == 0 || blockCols == 0)
                 continue;
-            const int targetRow = (sourceRow + dy) % rows;
-            const int targetCol = (sourceCol + dx) % cols;
             spectrum(cv::Rect(sourceCol, sourceRow, blockCols, blockRows))
-                .copyTo(rolled(cv::Rect(targetCol, targetRow, blockCols, blockRows)));
+                .copyTo(rolled(cv::Rect((sourceCol + dx) % cols, (sourceRow + dy) % rows, blockCols, blockRows)));
         }
     spectrum = rolled;
 }
 
-// Sum of a float matrix over rows [firstRow, endRow) and columns [firstCol, endCol),
-// accumulated in double; bounds are limited to the matrix and a reversed range is empty.
-double blockSum(const cv::Mat& magnitude, int firstRow, int endRow, int firstCol, int endCol)
+// Brings the zero frequency from (0, 0) to (columns / 2, rows / 2) and back. For even
+// sizes both directions are the exchange of the diagonal quadrants, done in place;
+// an odd size, which the area-of-interest images never have, is rolled by half its
+// length (rounded down) forward and the same back.
+void exchangeQuadrants(cv::Mat& spectrum, bool forward)
 {
-    firstRow = std::clamp(firstRow, 0, magnitude.rows);
-    endRow = std::clamp(endRow, 0, magnitude.rows);
-    firstCol = std::clamp(firstCol, 0, magnitude.cols);
-    endCol = std::clamp(endCol, 0, magnitude.cols);
-    double sum = 0.0;
-    for (int r = firstRow; r < endRow; ++r) {
-        const float* row = magnitude.ptr<float>(r);
-        for (int c = firstCol; c < endCol; ++c)
-            sum += row[c];
+    const int hx = spectrum.cols / 2;
+    const int hy = spectrum.rows / 2;
+    if (spectrum.cols % 2 != 0 || spectrum.rows % 2 != 0) {
+        rollSpectrum(spectrum, forward ? hx : -hx, forward ? hy : -hy);
+        return;
     }
-    return sum;
+    if (hx == 0 || hy == 0)
+        return;
+    cv::Mat q0 = spectrum(cv::Rect(0, 0, hx, hy));
+    cv::Mat q1 = spectrum(cv::Rect(hx, 0, hx, hy));
+    cv::Mat q2 = spectrum(cv::Rect(0, hy, hx, hy));
+    cv::Mat q3 = spectrum(cv::Rect(hx, hy, hx, hy));
+    cv::Mat temporary;
+    q0.copyTo(temporary);
+    q3.copyTo(q0);
+    temporary.copyTo(q3);
+    q1.copyTo(temporary);
+    q2.copyTo(q1);
+    temporary.copyTo(q2);
 }
 
 } // namespace
@@ -70,8 +156,11 @@ void FFTFilter::setImage(QImage image)
     grey.convertTo(floatImage, CV_32F, 1.0, 0.0);
     const int rows = cv::getOptimalDFTSize(floatImage.rows);
     const int cols = cv::getOptimalDFTSize(floatImage.cols);
-    cv::copyMakeBorder(floatImage, m_image, 0, rows - floatImage.rows, 0, cols - floatImage.cols,
-                       cv::BORDER_CONSTANT, cv::Scalar::all(0));
+    if (rows == floatImage.rows && cols == floatImage.cols)
+        m_image = floatImage;
+    else
+        cv::copyMakeBorder(floatImage, m_image, 0, rows - floatImage.rows, 0, cols - floatImage.cols,
+                           cv::BORDER_CONSTANT, cv::Scalar::all(0));
 }
 
 void FFTFilter::setLogarithmic(bool logarithmic)
@@ -94,13 +183,12 @@ void FFTFilter::setCutoff2(float radius)
     m_cutoff2 = radius;
 }
 
+// The unscaled complex spectrum of the image (real part the image, imaginary part 0).
 cv::Mat FFTFilter::forwardTransform() const
 {
-    const cv::Mat planes[] = {m_image, cv::Mat::zeros(m_image.size(), CV_32F)};
-    cv::Mat complex;
-    cv::merge(planes, 2, complex);
-    cv::dft(complex, complex, cv::DFT_COMPLEX_OUTPUT);
-    return complex;
+    cv::Mat spectrum;
+    transform2D(m_image, spectrum, 0);
+    return spectrum;
 }
 
 void FFTFilter::calculateSpectrum()
@@ -108,70 +196,69 @@ void FFTFilter::calculateSpectrum()
     m_result.release();
     if (m_image.empty())
         return;
-    cv::Mat planes[2];
-    cv::split(forwardTransform(), planes);
-    cv::Mat magnitude;
-    cv::magnitude(planes[0], planes[1], magnitude);
-    cv::Mat shown;
-    if (m_logarithmic) {
-        cv::log(magnitude, shown);
-        shown *= 20.0;
-        // The logarithm of a zero magnitude is undefined; such frequencies show black,
-        // like every magnitude below 1.
-        shown.setTo(0.0, magnitude <= 0.0f);
-    } else {
-        shown = magnitude;
-    }
-    // The zero frequency stays at the top-left pixel.
-    shown.convertTo(m_result, CV_8U, 1.0, 0.0);
+    const cv::Mat spectrum = forwardTransform();
+    m_result.create(spectrum.size(), CV_8U);
+    forEachStripe(spectrum.rows, [&](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            const cv::Vec2f* in = spectrum.ptr<cv::Vec2f>(r);
+            uchar* out = m_result.ptr<uchar>(r);
+            for (int c = 0; c < spectrum.cols; ++c) {
+                const float magnitude = magnitudeOf(in[c]);
+                // The logarithm of a zero magnitude is undefined; it shows black, like
+                // every magnitude below 1. The zero frequency stays at the top-left pixel.
+                const float shown = !m_logarithmic ? magnitude
+                    : magnitude > 0.0f ? 20.0f * std::log(magnitude) : 0.0f;
+                out[c] = cv::saturate_cast<uchar>(shown);
+            }
+        }
+    });
 }
 
 void FFTFilter::createFilterMask()
 {
     const int hx = m_image.cols / 2;
     const int hy = m_image.rows / 2;
-    const cv::Mat planes[] = {cv::Mat::zeros(m_image.size(), CV_32F),
-                              cv::Mat::zeros(m_image.size(), CV_32F)};
-    cv::merge(planes, 2, m_filterMask);
-    for (int r = 0; r < m_filterMask.rows; ++r) {
-        cv::Vec2f* row = m_filterMask.ptr<cv::Vec2f>(r);
-        for (int c = 0; c < m_filterMask.cols; ++c) {
-            const int squared = (c - hx) * (c - hx) + (r - hy) * (r - hy);
-            const float d = static_cast<float>(std::sqrt(static_cast<double>(squared)));
-            bool pass = false;
-            switch (m_filterType) {
-            case 0:
-                pass = d <= m_cutoff1;
-                break;
-            case 1:
-                pass = d > m_cutoff1;
-                break;
-            case 2:
-                pass = m_cutoff1 < d && d < m_cutoff2;
-                break;
-            case 3:
-                pass = !(m_cutoff1 < d && d < m_cutoff2);
-                break;
-            default:
-                break;
+    m_filterMask.create(m_image.size(), CV_32FC2);
+    forEachStripe(m_filterMask.rows, [&](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            cv::Vec2f* row = m_filterMask.ptr<cv::Vec2f>(r);
+            for (int c = 0; c < m_filterMask.cols; ++c) {
+                const int squared = (c - hx) * (c - hx) + (r - hy) * (r - hy);
+                const float d = static_cast<float>(std::sqrt(static_cast<double>(squared)));
+                bool pass = false;
+                switch (m_filterType) {
+                case 0:
+                    pass = d <= m_cutoff1;
+                    break;
+                case 1:
+                    pass = d > m_cutoff1;
+                    break;
+                case 2:
+                    pass = m_cutoff1 < d && d < m_cutoff2;
+                    break;
+                case 3:
+                    pass = !(m_cutoff1 < d && d < m_cutoff2);
+                    break;
+                default:
+                    break;
+                }
+                // Both parts carry the value: a kept frequency is multiplied by 1 + i,
+                // which gives the filtered image a gain of √2.
+                const float m = pass ? 1.0f : 0.0f;
+                row[c] = cv::Vec2f(m, m);
             }
-            // Both parts carry the value: a kept frequency is multiplied by 1 + i,
-            // which gives the filtered image a gain of √2.
-            const float m = pass ? 1.0f : 0.0f;
-            row[c] = cv::Vec2f(m, m);
         }
-    }
+    });
 }
 
-// The zero frequency moves from (0, 0) to (columns / 2, rows / 2), the centre of the mask.
 void FFTFilter::shiftQuadrants(cv::Mat& spectrum)
 {
-    rollSpectrum(spectrum, spectrum.cols / 2, spectrum.rows / 2);
+    exchangeQuadrants(spectrum, true);
 }
 
 void FFTFilter::unshiftQuadrants(cv::Mat& spectrum)
 {
-    rollSpectrum(spectrum, -(spectrum.cols / 2), -(spectrum.rows / 2));
+    exchangeQuadrants(spectrum, false);
 }
 
 void FFTFilter::filter()
@@ -181,34 +268,36 @@ void FFTFilter::filter()
         return;
     createFilterMask();
     cv::Mat spectrum = forwardTransform();
+    // The mask is centred: bring the zero frequency to its centre and back.
     shiftQuadrants(spectrum);
-    cv::Mat filtered;
-    cv::mulSpectrums(spectrum, m_filterMask, filtered, 0, false);
-    unshiftQuadrants(filtered);
-    cv::idft(filtered, filtered, cv::DFT_SCALE | cv::DFT_COMPLEX_OUTPUT);
-    cv::Mat planes[2];
-    cv::split(filtered, planes);
-    cv::Mat magnitude;
-    cv::magnitude(planes[0], planes[1], magnitude);
-    magnitude.convertTo(m_result, CV_8U, 1.0, 0.0);
+    cv::mulSpectrums(spectrum, m_filterMask, spectrum, 0, false);
+    unshiftQuadrants(spectrum);
+    // Scaled, so that an unfiltered spectrum gives the image back.
+    transform2D(spectrum, spectrum, cv::DFT_INVERSE | cv::DFT_SCALE);
+    m_result.create(spectrum.size(), CV_8U);
+    forEachStripe(spectrum.rows, [&](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            const cv::Vec2f* in = spectrum.ptr<cv::Vec2f>(r);
+            uchar* out = m_result.ptr<uchar>(r);
+            for (int c = 0; c < spectrum.cols; ++c)
+                out[c] = cv::saturate_cast<uchar>(magnitudeOf(in[c]));
+        }
+    });
 }
 
 double FFTFilter::calculateTreshold(double xMin, double xMax, double yMin, double yMax) const
 {
     if (m_image.empty())
         return std::nan("");
-    cv::Mat planes[2];
-    cv::split(forwardTransform(), planes);
-    cv::Mat magnitude;
-    cv::magnitude(planes[0], planes[1], magnitude);
+    const cv::Mat spectrum = forwardTransform();
     // The quadrant's row count comes from the columns and its column count from the
     // rows; for the square area-of-interest images both are half the size.
-    const int hx = magnitude.cols / 2;
-    const int hy = magnitude.rows / 2;
-    const double total = blockSum(magnitude, 0, hx, 0, hy);
+    const int hx = spectrum.cols / 2;
+    const int hy = spectrum.rows / 2;
+    const double total = magnitudeSum(spectrum, 0, hx, 0, hy);
     // The X fractions select rows of the spectrum, the Y fractions columns.
-    const double window = blockSum(magnitude, safeInt(hx * xMin), safeInt(hx * xMax),
-                                   safeInt(hy * yMin), safeInt(hy * yMax));
+    const double window = magnitudeSum(spectrum, safeInt(hx * xMin), safeInt(hx * xMax),
+                                       safeInt(hy * yMin), safeInt(hy * yMax));
     // An entirely black image has no energy: 0 / 0 gives NaN, which the caller shows.
     return (total - window) / total;
 }

@@ -1,0 +1,71 @@
+// Fourier operations on a 512 × 512 area-of-interest image, each as the main window
+// runs it: a fresh filter, the image, the operation and its result.
+#include <benchmark/benchmark.h>
+
+#include "FFTFilter.h"
+
+#include <QImage>
+
+#include <cmath>
+
+namespace {
+
+// A disc of tissue-like texture on black, like an area-of-interest image.
+QImage areaOfInterestImage()
+{
+    QImage image(512, 512, QImage::Format_Grayscale8);
+    for (int y = 0; y < 512; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < 512; ++x) {
+            const int dx = x - 256;
+            const int dy = y - 256;
+            const bool inside = dx * dx + 4 * dy * dy <= 200 * 200;
+            line[x] = inside ? static_cast<uchar>(120 + 60 * std::sin(x * 0.11) * std::cos(y * 0.07)) : 0;
+        }
+    }
+    return image;
+}
+
+void BM_Spectrum(benchmark::State& state)
+{
+    const QImage image = areaOfInterestImage();
+    for (auto _ : state) {
+        FFTFilter filter;
+        filter.setImage(image);
+        filter.setLogarithmic(state.range(0) != 0);
+        filter.calculateSpectrum();
+        benchmark::DoNotOptimize(filter.resultImage());
+    }
+}
+BENCHMARK(BM_Spectrum)->ArgName("logarithmic")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Filter(benchmark::State& state)
+{
+    const QImage image = areaOfInterestImage();
+    for (auto _ : state) {
+        FFTFilter filter;
+        filter.setImage(image);
+        filter.setFilterType(static_cast<int>(state.range(0)));
+        filter.setCutoff1(40.0f);
+        filter.setCutoff2(90.0f);
+        filter.filter();
+        benchmark::DoNotOptimize(filter.resultImage());
+    }
+}
+// 0 low-pass, 2 band-pass.
+BENCHMARK(BM_Filter)->ArgName("type")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_Treshold(benchmark::State& state)
+{
+    const QImage image = areaOfInterestImage();
+    for (auto _ : state) {
+        FFTFilter filter;
+        filter.setImage(image);
+        benchmark::DoNotOptimize(filter.calculateTreshold(0.1, 0.6, 0.2, 0.7));
+    }
+}
+BENCHMARK(BM_Treshold)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -5,10 +5,10 @@
 #include "SafeConversion.h"
 
 #include <QColor>
-#include <QList>
 #include <QPoint>
 
 #include <algorithm>
+#include <vector>
 
 SolutionGrid::SolutionGrid() = default;
 
@@ -101,35 +101,36 @@ void SolutionGrid::removeSmallAreas(int minSize)
             if (m_interval[x][y] > 0.5)
                 m_labels[x][y] = UnassignedLabel;
 
-    // Both lists keep their capacity between areas, so a grid of many small areas
-    // does not allocate once per area.
-    QList<QPoint> stack;
-    QList<QPoint> area;
+    // The area list doubles as the work list: cells are appended when first reached
+    // and their neighbours examined in list order, so every cell of the grid is
+    // looked at a bounded number of times. It keeps its capacity between areas, so a
+    // grid of many small areas does not allocate once per area.
+    std::vector<QPoint> area;
+    area.reserve(1024);
     for (int x = 0; x < m_width; ++x)
         for (int y = 0; y < m_height; ++y) {
             if (m_labels[x][y] != UnassignedLabel)
                 continue;
             m_labels[x][y] = AreaLabel;
-            stack.clear();
             area.clear();
-            stack.append(QPoint(x, y));
-            area.append(QPoint(x, y));
-            while (!stack.isEmpty()) {
-                const QPoint p = stack.takeLast();
+            area.push_back(QPoint(x, y));
+            for (size_t next = 0; next < area.size(); ++next) {
+                const QPoint p = area[next];
                 // Neighbours by side or corner; the grid does not wrap around its edges.
                 const int firstX = std::max(p.x() - 1, 0);
                 const int lastX = std::min(p.x() + 1, m_width - 1);
                 const int firstY = std::max(p.y() - 1, 0);
                 const int lastY = std::min(p.y() + 1, m_height - 1);
-                for (int nx = firstX; nx <= lastX; ++nx)
+                for (int nx = firstX; nx <= lastX; ++nx) {
+                    int* column = m_labels[nx];
                     for (int ny = firstY; ny <= lastY; ++ny)
-                        if (m_labels[nx][ny] == UnassignedLabel) {
-                            m_labels[nx][ny] = AreaLabel;
-                            stack.append(QPoint(nx, ny));
-                            area.append(QPoint(nx, ny));
+                        if (column[ny] == UnassignedLabel) {
+                            column[ny] = AreaLabel;
+                            area.push_back(QPoint(nx, ny));
                         }
+                }
             }
-            if (area.size() < minSize)
+            if (static_cast<qsizetype>(area.size()) < minSize)
                 for (const QPoint& cell : area)
                     m_labels[cell.x()][cell.y()] = 0;
         }

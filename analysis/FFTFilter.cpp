@@ -270,7 +270,11 @@ void FFTFilter::filter()
     cv::Mat spectrum = forwardTransform();
     // The mask is centred: bring the zero frequency to its centre and back.
     shiftQuadrants(spectrum);
-    cv::mulSpectrums(spectrum, m_filterMask, spectrum, 0, false);
+    // Element-wise complex products, so stripes of rows can be multiplied apart.
+    forEachStripe(spectrum.rows, [&](int begin, int end) {
+        cv::Mat block = spectrum.rowRange(begin, end);
+        cv::mulSpectrums(block, m_filterMask.rowRange(begin, end), block, 0, false);
+    });
     unshiftQuadrants(spectrum);
     // Scaled, so that an unfiltered spectrum gives the image back.
     transform2D(spectrum, spectrum, cv::DFT_INVERSE | cv::DFT_SCALE);

@@ -9,9 +9,9 @@
 
 namespace {
 
-// Splits [0, count) into one contiguous stripe per worker thread, so that each stripe
-// is one call of cv::dft: a call prepares its twiddle factors anew, which costs
-// about as much as a few dozen rows.
+// Splits [0, count) into one contiguous stripe per worker thread. Each call of cv::dft
+// prepares its twiddle factors anew, so a few large calls are much cheaper than many
+// small ones.
 void forEachStripe(int count, const std::function<void(int begin, int end)>& work)
 {
     const int stripes = std::clamp(cv::getNumThreads(), 1, std::max(count, 1));

@@ -294,7 +294,6 @@ bool SymmetryFilter::decomposeKernel()
     }
     if (half < 1)
         return true;
-    std::vector<KernelRow> rows;
     for (int dy = -oy; dy < m_kernelHeight - oy; ++dy) {
         if (dy >= -half && dy <= half)
             continue;
@@ -304,23 +303,26 @@ bool SymmetryFilter::decomposeKernel()
         for (int dx = -half; dx <= half; ++dx) {
             if (!inKernel(dx, dy))
                 continue;
-            if (found && last != dx - 1)
+            if (found && last != dx - 1) {
+                m_rows.clear();
                 return true;
+            }
             if (!found)
                 first = dx;
             found = true;
             last = dx;
         }
         if (found)
-            rows.push_back({ dy, first, last });
+            m_rows.push_back({ dy, first, last });
     }
     size_t sideColumns = 0;
     for (const KernelColumn& c : m_columns)
         sideColumns += c.dx < -half || c.dx > half ? 1 : 0;
-    if (2 + rows.size() + sideColumns >= m_columns.size())
+    if (2 + m_rows.size() + sideColumns >= m_columns.size()) {
+        m_rows.clear();
         return true;
+    }
     std::erase_if(m_columns, [half](const KernelColumn& c) { return c.dx >= -half && c.dx <= half; });
-    m_rows = std::move(rows);
     m_squareHalf = half;
     return true;
 }

@@ -5,63 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 
 namespace {
 
-// Splits [0, count) into one contiguous stripe per worker thread. Each call of cv::dft
-// prepares its twiddle factors anew, so a few large calls are much cheaper than many
-// small ones.
-void forEachStripe(int count, const std::function<void(int begin, int end)>& work)
-{
-    const int stripes = std::clamp(cv::getNumThreads(), 1, std::max(count, 1));
-    cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
-        for (int s = range.start; s < range.end; ++s)
-            work(static_cast<int>(static_cast<long long>(count) * s / stripes),
-                 static_cast<int>(static_cast<long long>(count) * (s + 1) / stripes));
-    }, stripes);
-}
-
-// The two-dimensional transform of a one-channel (real) or two-channel (complex)
-// float matrix into a two-channel one: all row transforms, then all column
-// transforms, each spread over OpenCV's worker threads. A real input gives the same
-// spectrum as a complex one with a zero imaginary plane. With DFT_SCALE each pass
-// divides by its transform length, so the two together divide by the element count.
-// dst may be src when src is complex.
+// The two-dimensional transform into a two-channel spectrum. A real input gives
+// the same spectrum as a complex one with a zero imaginary plane, at half the work.
 void transform2D(const cv::Mat& src, cv::Mat& dst, int flags)
 {
-    const int rows = src.rows;
-    const int cols = src.cols;
-    const int rowFlags = flags | cv::DFT_ROWS | cv::DFT_COMPLEX_OUTPUT;
-    const bool complexInput = src.type() == CV_32FC2;
-    if (complexInput && dst.data != src.data)
-        src.copyTo(dst);
-    else if (!complexInput)
-        dst.create(rows, cols, CV_32FC2);
-
-    forEachStripe(rows, [&](int begin, int end) {
-        cv::Mat block = dst.rowRange(begin, end);
-        cv::dft(complexInput ? block : src.rowRange(begin, end), block, rowFlags);
-    });
-
-    // Each stripe of columns is gathered as rows of a buffer, transformed and put back.
-    forEachStripe(cols, [&](int begin, int end) {
-        const int width = end - begin;
-        if (width == 0)
-            return;
-        cv::Mat gathered(width, rows, CV_32FC2);
-        for (int r = 0; r < rows; ++r) {
-            const cv::Vec2f* line = dst.ptr<cv::Vec2f>(r) + begin;
-            for (int i = 0; i < width; ++i)
-                gathered.ptr<cv::Vec2f>(i)[r] = line[i];
-        }
-        cv::dft(gathered, gathered, rowFlags);
-        for (int r = 0; r < rows; ++r) {
-            cv::Vec2f* line = dst.ptr<cv::Vec2f>(r) + begin;
-            for (int i = 0; i < width; ++i)
-                line[i] = gathered.ptr<cv::Vec2f>(i)[r];
-        }
-    });
+    cv::dft(src, dst, flags | cv::DFT_COMPLEX_OUTPUT);
 }
 
 // |re + i im| in float, as cv::magnitude of the two planes.
@@ -198,20 +149,18 @@ void FFTFilter::calculateSpectrum()
         return;
     const cv::Mat spectrum = forwardTransform();
     m_result.create(spectrum.size(), CV_8U);
-    forEachStripe(spectrum.rows, [&](int begin, int end) {
-        for (int r = begin; r < end; ++r) {
-            const cv::Vec2f* in = spectrum.ptr<cv::Vec2f>(r);
-            uchar* out = m_result.ptr<uchar>(r);
-            for (int c = 0; c < spectrum.cols; ++c) {
-                const float magnitude = magnitudeOf(in[c]);
-                // The logarithm of a zero magnitude is undefined; it shows black, like
-                // every magnitude below 1. The zero frequency stays at the top-left pixel.
-                const float shown = !m_logarithmic ? magnitude
-                    : magnitude > 0.0f ? 20.0f * std::log(magnitude) : 0.0f;
-                out[c] = cv::saturate_cast<uchar>(shown);
-            }
+    for (int r = 0; r < spectrum.rows; ++r) {
+        const cv::Vec2f* in = spectrum.ptr<cv::Vec2f>(r);
+        uchar* out = m_result.ptr<uchar>(r);
+        for (int c = 0; c < spectrum.cols; ++c) {
+            const float magnitude = magnitudeOf(in[c]);
+            // The logarithm of a zero magnitude is undefined; it shows black, like
+            // every magnitude below 1. The zero frequency stays at the top-left pixel.
+            const float shown = !m_logarithmic ? magnitude
+                : magnitude > 0.0f ? 20.0f * std::log(magnitude) : 0.0f;
+            out[c] = cv::saturate_cast<uchar>(shown);
         }
-    });
+    }
 }
 
 void FFTFilter::createFilterMask()
@@ -219,36 +168,34 @@ void FFTFilter::createFilterMask()
     const int hx = m_image.cols / 2;
     const int hy = m_image.rows / 2;
     m_filterMask.create(m_image.size(), CV_32FC2);
-    forEachStripe(m_filterMask.rows, [&](int begin, int end) {
-        for (int r = begin; r < end; ++r) {
-            cv::Vec2f* row = m_filterMask.ptr<cv::Vec2f>(r);
-            for (int c = 0; c < m_filterMask.cols; ++c) {
-                const int squared = (c - hx) * (c - hx) + (r - hy) * (r - hy);
-                const float d = static_cast<float>(std::sqrt(static_cast<double>(squared)));
-                bool pass = false;
-                switch (m_filterType) {
-                case 0:
-                    pass = d <= m_cutoff1;
-                    break;
-                case 1:
-                    pass = d > m_cutoff1;
-                    break;
-                case 2:
-                    pass = m_cutoff1 < d && d < m_cutoff2;
-                    break;
-                case 3:
-                    pass = !(m_cutoff1 < d && d < m_cutoff2);
-                    break;
-                default:
-                    break;
-                }
-                // Both parts carry the value: a kept frequency is multiplied by 1 + i,
-                // which gives the filtered image a gain of √2.
-                const float m = pass ? 1.0f : 0.0f;
-                row[c] = cv::Vec2f(m, m);
+    for (int r = 0; r < m_filterMask.rows; ++r) {
+        cv::Vec2f* row = m_filterMask.ptr<cv::Vec2f>(r);
+        for (int c = 0; c < m_filterMask.cols; ++c) {
+            const int squared = (c - hx) * (c - hx) + (r - hy) * (r - hy);
+            const float d = static_cast<float>(std::sqrt(static_cast<double>(squared)));
+            bool pass = false;
+            switch (m_filterType) {
+            case 0:
+                pass = d <= m_cutoff1;
+                break;
+            case 1:
+                pass = d > m_cutoff1;
+                break;
+            case 2:
+                pass = m_cutoff1 < d && d < m_cutoff2;
+                break;
+            case 3:
+                pass = !(m_cutoff1 < d && d < m_cutoff2);
+                break;
+            default:
+                break;
             }
+            // Both parts carry the value: a kept frequency is multiplied by 1 + i,
+            // which gives the filtered image a gain of √2.
+            const float m = pass ? 1.0f : 0.0f;
+            row[c] = cv::Vec2f(m, m);
         }
-    });
+    }
 }
 
 void FFTFilter::shiftQuadrants(cv::Mat& spectrum)
@@ -270,23 +217,17 @@ void FFTFilter::filter()
     cv::Mat spectrum = forwardTransform();
     // The mask is centred: bring the zero frequency to its centre and back.
     shiftQuadrants(spectrum);
-    // Element-wise complex products, so stripes of rows can be multiplied apart.
-    forEachStripe(spectrum.rows, [&](int begin, int end) {
-        cv::Mat block = spectrum.rowRange(begin, end);
-        cv::mulSpectrums(block, m_filterMask.rowRange(begin, end), block, 0, false);
-    });
+    cv::mulSpectrums(spectrum, m_filterMask, spectrum, 0, false);
     unshiftQuadrants(spectrum);
     // Scaled, so that an unfiltered spectrum gives the image back.
     transform2D(spectrum, spectrum, cv::DFT_INVERSE | cv::DFT_SCALE);
     m_result.create(spectrum.size(), CV_8U);
-    forEachStripe(spectrum.rows, [&](int begin, int end) {
-        for (int r = begin; r < end; ++r) {
-            const cv::Vec2f* in = spectrum.ptr<cv::Vec2f>(r);
-            uchar* out = m_result.ptr<uchar>(r);
-            for (int c = 0; c < spectrum.cols; ++c)
-                out[c] = cv::saturate_cast<uchar>(magnitudeOf(in[c]));
-        }
-    });
+    for (int r = 0; r < spectrum.rows; ++r) {
+        const cv::Vec2f* in = spectrum.ptr<cv::Vec2f>(r);
+        uchar* out = m_result.ptr<uchar>(r);
+        for (int c = 0; c < spectrum.cols; ++c)
+            out[c] = cv::saturate_cast<uchar>(magnitudeOf(in[c]));
+    }
 }
 
 double FFTFilter::calculateTreshold(double xMin, double xMax, double yMin, double yMax) const

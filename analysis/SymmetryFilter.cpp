@@ -178,14 +178,20 @@ double SymmetryFilter::average(double** grid, int x, int y, int width, int heigh
 {
     if (kernelIsEmpty())
         return insideGrid(x, y, width, height) ? grid[x][y] : 0.0;
+    // Samples outside the grid add exactly +0.0 to a sum that starts at +0.0,
+    // which leaves its bits alone, so the loops skip them.
+    const long long left = static_cast<long long>(x) - m_kernelWidth / 2;
+    const long long top = static_cast<long long>(y) - m_kernelHeight / 2;
+    const int firstI = static_cast<int>(std::clamp(-left, 0LL, static_cast<long long>(m_kernelWidth)));
+    const int lastI = static_cast<int>(std::clamp(width - left, 0LL, static_cast<long long>(m_kernelWidth)));
+    const int firstJ = static_cast<int>(std::clamp(-top, 0LL, static_cast<long long>(m_kernelHeight)));
+    const int lastJ = static_cast<int>(std::clamp(height - top, 0LL, static_cast<long long>(m_kernelHeight)));
     double sum = 0.0;
-    for (int i = 0; i < m_kernelWidth; ++i) {
-        const long long u = static_cast<long long>(x) + i - m_kernelWidth / 2;
-        for (int j = 0; j < m_kernelHeight; ++j) {
-            const long long v = static_cast<long long>(y) + j - m_kernelHeight / 2;
-            const double sample = insideGrid(u, v, width, height) ? grid[u][v] : 0.0;
-            sum += sample * m_kernel[i][j];
-        }
+    for (int i = firstI; i < lastI; ++i) {
+        const double* column = grid[left + i];
+        const double* kernel = m_kernel[i];
+        for (int j = firstJ; j < lastJ; ++j)
+            sum += column[top + j] * kernel[j];
     }
     return sum * m_scale;
 }
@@ -330,18 +336,22 @@ bool SymmetryFilter::decomposeKernel()
 bool SymmetryFilter::loadSamples(double** grid)
 {
     m_samples.resize(static_cast<size_t>(N) * N);
+    constexpr double L = LARGEST_EXACT_SAMPLE;
     for (int x = 0; x < N; ++x) {
         const double* column = grid[x];
         std::uint32_t* samples = m_samples.data() + static_cast<size_t>(x) * N;
+        // Without an early exit the test vectorises; a NaN or a value out of
+        // range is pulled in before the conversion and then fails the comparison.
+        bool whole = true;
         for (int y = 0; y < N; ++y) {
             const double v = column[y];
-            if (!(v >= -LARGEST_EXACT_SAMPLE && v <= LARGEST_EXACT_SAMPLE))
-                return false;
-            const std::int32_t whole = static_cast<std::int32_t>(v);
-            if (whole != v)
-                return false;
-            samples[y] = static_cast<std::uint32_t>(whole);
+            const double inRange = v >= -L ? (v <= L ? v : L) : -L;
+            const std::int32_t w = static_cast<std::int32_t>(inRange);
+            whole &= static_cast<double>(w) == v;
+            samples[y] = static_cast<std::uint32_t>(w);
         }
+        if (!whole)
+            return false;
     }
     return true;
 }

@@ -28,10 +28,8 @@ AOIGrid randomGreyGrid(unsigned seed)
     return grid;
 }
 
-void smooth(benchmark::State& state, bool direct)
+void smooth(benchmark::State& state, bool direct, Shape shape, int approach)
 {
-    const Shape shape = static_cast<Shape>(state.range(0));
-    const int approach = static_cast<int>(state.range(1));
     AOIGrid aoi = randomGreyGrid(1);
     AOIGrid raw = randomGreyGrid(2);
     SymmetryFilter filter;
@@ -51,19 +49,24 @@ void smooth(benchmark::State& state, bool direct)
     freeGrid(raw);
 }
 
-void BM_DirectSmoothing(benchmark::State& state) { smooth(state, true); }
-void BM_FastSmoothing(benchmark::State& state) { smooth(state, false); }
-
-// Arguments: shape, approach (0 "Average symmetries", 1 "Average image").
-void smoothingCases(benchmark::internal::Benchmark* b)
+void BM_Direct(benchmark::State& state, Shape shape, int approach)
 {
-    b->ArgNames({ "shape", "approach" });
-    b->Args({ Circle100, 0 })->Args({ Circle100, 1 })->Args({ Rectangle100, 0 });
-    b->Unit(benchmark::kMillisecond);
+    smooth(state, true, shape, approach);
 }
 
-BENCHMARK(BM_DirectSmoothing)->Apply(smoothingCases)->Iterations(1);
-BENCHMARK(BM_FastSmoothing)->Apply(smoothingCases);
+void BM_Fast(benchmark::State& state, Shape shape, int approach)
+{
+    smooth(state, false, shape, approach);
+}
+
+// Approach 0 is "Average symmetries", 1 "Average image". The plain kernel sum
+// takes seconds per pass, so it runs once.
+BENCHMARK_CAPTURE(BM_Direct, circle100_averageSymmetries, Circle100, 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Direct, circle100_averageImage, Circle100, 1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Direct, rectangle100x100_averageSymmetries, Rectangle100, 0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Fast, circle100_averageSymmetries, Circle100, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Fast, circle100_averageImage, Circle100, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Fast, rectangle100x100_averageSymmetries, Rectangle100, 0)->Unit(benchmark::kMillisecond);
 
 QImage randomGreyImage(unsigned seed)
 {
@@ -110,9 +113,13 @@ public:
         }
     }
 
-    void printRatios() const
+    void printSummary() const
     {
-        const std::string direct = "BM_DirectSmoothing/";
+        const auto three = m_times.find("BM_FilterSymmetriesCircle100AverageImage");
+        if (three != m_times.end())
+            std::printf("three-image smoothing, radius 100, \"Average image\": %.1f ms (goal: under 30 ms) %s\n",
+                        three->second, three->second < 30.0 ? "met" : "NOT met");
+        const std::string direct = "BM_Direct/";
         for (const auto& [name, directTime] : m_times) {
             if (name.rfind(direct, 0) != 0)
                 continue;
@@ -120,10 +127,10 @@ public:
             const std::string::size_type suffix = rest.find("/iterations:");
             if (suffix != std::string::npos)
                 rest.erase(suffix);
-            const auto fast = m_times.find("BM_FastSmoothing/" + rest);
+            const auto fast = m_times.find("BM_Fast/" + rest);
             if (fast == m_times.end() || directTime <= 0.0)
                 continue;
-            std::printf("fast/direct %-22s %.6f  (%.3f ms against %.1f ms, %.0f times faster)\n",
+            std::printf("fast/direct %-36s %.6f  (%.3f ms against %.1f ms, %.0f times faster)\n",
                         rest.c_str(), fast->second / directTime, fast->second, directTime,
                         directTime / fast->second);
         }
@@ -142,7 +149,7 @@ int main(int argc, char** argv)
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    reporter.printSummary();
     benchmark::Shutdown();
     return 0;
 }

@@ -25,8 +25,9 @@ public:
     void setCircle(int radius);
     void allocateResult();
 
-    // Fills the result from running sums over the grid; equal bit for bit to
-    // calculateDirect whenever the grid holds whole numbers, as grey levels do.
+    // Fills the result, equal bit for bit to calculateDirect: a grid of whole
+    // numbers (grey levels are) is summed with running sums, whose integer
+    // sums are exact; any other grid falls back to the plain kernel sum.
     void calculate(int approach, double** aoi, double** rawSymmetry, int hStep, int vStep);
     // The plain kernel sum at every cell: the reference the running sums must match.
     void calculateDirect(int approach, double** aoi, double** rawSymmetry, int hStep, int vStep);

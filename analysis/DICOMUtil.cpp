@@ -140,8 +140,13 @@ DICOMFrame DICOMUtil::decodeFirstFrame(const QString& fileName)
     }
     reply += process.readAllStandardOutput();
 
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    // GDCM's assertions abort the decoder on some damaged files; a decoder that ends
+    // with an exit code of its own has failed for another reason (in a sanitizer
+    // build: a memory error it found), which the robustness tests look for.
+    if (process.exitStatus() != QProcess::NormalExit)
         throw readError(fileName, QStringLiteral("the DICOM file is damaged: its decoding stopped unexpectedly"));
+    if (process.exitCode() != 0)
+        throw readError(fileName, QStringLiteral("the DICOM decoder failed on it (exit code %1)").arg(process.exitCode()));
     return frameFromReply(reply, fileName);
 }
 

@@ -15,10 +15,12 @@
 #include <gdcmRAWCodec.h>
 #include <gdcmRLECodec.h>
 #include <gdcmReader.h>
+#include <gdcmSequenceOfFragments.h>
 #include <gdcmTrace.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -116,6 +118,89 @@ bool firstFrameInFile(const char* path, std::uint64_t frameBytes)
         && std::uint64_t(fileSize) - valueStart >= frameBytes;
 }
 
+std::vector<std::uint32_t> hostOrderWords(const char* buffer, std::uint64_t count, unsigned bytesPerSample)
+{
+    std::vector<std::uint32_t> words(count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const char* at = buffer + i * bytesPerSample;
+        if (bytesPerSample == 1) {
+            words[i] = static_cast<unsigned char>(*at);
+        } else if (bytesPerSample == 2) {
+            std::uint16_t word;
+            std::memcpy(&word, at, sizeof word);
+            words[i] = word;
+        } else {
+            std::memcpy(&words[i], at, sizeof words[i]);
+        }
+    }
+    return words;
+}
+
+std::uint32_t littleEndianU32(const unsigned char* at)
+{
+    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
+}
+
+// One PackBits segment of an RLE frame into exactly `out.size()` bytes.
+bool unpackSegment(const unsigned char* data, std::size_t begin, std::size_t end, std::vector<unsigned char>& out)
+{
+    std::size_t written = 0;
+    std::size_t at = begin;
+    while (written < out.size() && at < end) {
+        const int control = static_cast<signed char>(data[at++]);
+        if (control >= 0) {
+            const std::size_t literal = std::size_t(control) + 1;
+            if (literal > end - at)
+                return false;
+            const std::size_t kept = std::min(literal, out.size() - written);
+            std::memcpy(out.data() + written, data + at, kept);
+            written += kept;
+            at += literal;
+        } else if (control != -128) {
+            if (at >= end)
+                return false;
+            const std::size_t run = std::min(std::size_t(1 - control), out.size() - written);
+            std::memset(out.data() + written, data[at++], run);
+            written += run;
+        }
+    }
+    return written == out.size();
+}
+
+// GDCM 3.0 mixes up the byte segments of RLE colour images with more than 8 bits
+// per sample (red 65535 comes back as green 65280, blue 255), so those frames are
+// unpacked here by the RLE scheme itself (DICOM PS3.5 annex G): the first fragment
+// holds one PackBits segment per byte of each sample, most significant byte first.
+bool decodeRleColourFrame(const gdcm::DataElement& pixelData, std::uint64_t pixels, unsigned samplesPerPixel,
+                          unsigned bytesPerSample, std::vector<std::uint32_t>& words)
+{
+    const gdcm::SequenceOfFragments* fragments = pixelData.GetSequenceOfFragments();
+    if (fragments == nullptr || fragments->GetNumberOfFragments() == 0)
+        return false;
+    const gdcm::ByteValue* value = fragments->GetFragment(0).GetByteValue();
+    if (value == nullptr || value->GetPointer() == nullptr || value->GetLength() < 64)
+        return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(value->GetPointer());
+    const std::size_t length = value->GetLength();
+    const unsigned segments = samplesPerPixel * bytesPerSample;
+    if (segments > 15 || littleEndianU32(data) != segments)
+        return false;
+
+    words.assign(pixels * samplesPerPixel, 0);
+    std::vector<unsigned char> plane(pixels);
+    for (unsigned segment = 0; segment < segments; ++segment) {
+        const std::size_t begin = littleEndianU32(data + 4 + 4 * segment);
+        const std::size_t end = segment + 1 < segments ? littleEndianU32(data + 8 + 4 * segment) : length;
+        if (begin < 64 || begin > end || end > length || !unpackSegment(data, begin, end, plane))
+            return false;
+        const unsigned sample = segment / bytesPerSample;
+        const unsigned shift = 8 * (bytesPerSample - 1 - segment % bytesPerSample);
+        for (std::uint64_t p = 0; p < pixels; ++p)
+            words[p * samplesPerPixel + sample] |= std::uint32_t(plane[p]) << shift;
+    }
+    return true;
+}
+
 bool canDecode(const gdcm::TransferSyntax& syntax)
 {
     return gdcm::RAWCodec().CanDecode(syntax) || gdcm::RLECodec().CanDecode(syntax)
@@ -194,43 +279,37 @@ std::string decode(const char* path)
         if (!syntax.IsEncoded() && !firstFrameInFile(path, frameBytes))
             return statusReply(Status::ShortImageData);
     }
-    const std::uint64_t bufferLength = image.GetBufferLength();
-    if (bufferLength < frameBytes)
-        return statusReply(Status::ShortImageData);
-    std::vector<char> buffer(bufferLength);
-    if (!image.GetBuffer(buffer.data()))
-        return statusReply(image.GetTransferSyntax().IsEncapsulated() ? Status::DecodingFailed
-                                                                      : Status::ShortImageData);
+    std::vector<std::uint32_t> words;
+    if (image.GetTransferSyntax() == gdcm::TransferSyntax::RLELossless && samplesPerPixel > 1 && bytesPerSample > 1) {
+        if (!decodeRleColourFrame(image.GetDataElement(), width * height, samplesPerPixel, bytesPerSample, words))
+            return statusReply(Status::DecodingFailed);
+    } else {
+        const std::uint64_t bufferLength = image.GetBufferLength();
+        if (bufferLength < frameBytes)
+            return statusReply(Status::ShortImageData);
+        std::vector<char> buffer(bufferLength);
+        if (!image.GetBuffer(buffer.data()))
+            return statusReply(image.GetTransferSyntax().IsEncapsulated() ? Status::DecodingFailed
+                                                                          : Status::ShortImageData);
+        words = hostOrderWords(buffer.data(), frameSamples, bytesPerSample);
+        // Planar configuration 1 keeps each colour in a plane of its own; the reader
+        // expects the samples of a pixel side by side. GDCM reports 0 for data it
+        // has already interleaved (RLE colour), so this follows the decoded image.
+        if (samplesPerPixel > 1 && image.GetPlanarConfiguration() == 1) {
+            std::vector<std::uint32_t> interleaved(frameSamples);
+            const std::uint64_t pixels = width * height;
+            for (std::uint64_t p = 0; p < pixels; ++p)
+                for (unsigned s = 0; s < samplesPerPixel; ++s)
+                    interleaved[p * samplesPerPixel + s] = words[s * pixels + p];
+            words.swap(interleaved);
+        }
+    }
 
     const unsigned bitsStored = format.GetBitsStored();
     const bool isSigned = format.GetPixelRepresentation() == 1;
     std::vector<std::int32_t> samples(frameSamples);
-    for (std::uint64_t i = 0; i < frameSamples; ++i) {
-        const char* at = buffer.data() + i * bytesPerSample;
-        std::uint32_t raw = 0;
-        if (bytesPerSample == 1) {
-            raw = static_cast<unsigned char>(*at);
-        } else if (bytesPerSample == 2) {
-            std::uint16_t word;
-            std::memcpy(&word, at, sizeof word);
-            raw = word;
-        } else {
-            std::memcpy(&raw, at, sizeof raw);
-        }
-        samples[i] = storedValue(raw, bitsStored, isSigned);
-    }
-
-    // Planar configuration 1 keeps each colour in a plane of its own; the reader
-    // expects the samples of a pixel side by side. GDCM reports 0 for data it has
-    // already interleaved (RLE colour), so this follows the decoded image.
-    if (samplesPerPixel > 1 && image.GetPlanarConfiguration() == 1) {
-        std::vector<std::int32_t> interleaved(frameSamples);
-        const std::uint64_t pixels = width * height;
-        for (std::uint64_t p = 0; p < pixels; ++p)
-            for (unsigned s = 0; s < samplesPerPixel; ++s)
-                interleaved[p * samplesPerPixel + s] = samples[s * pixels + p];
-        samples.swap(interleaved);
-    }
+    for (std::uint64_t i = 0; i < frameSamples; ++i)
+        samples[i] = storedValue(words[i], bitsStored, isSigned);
 
     const gdcm::DataSet& dataSet = reader.GetFile().GetDataSet();
     const std::string texts[3] = {

@@ -89,8 +89,13 @@ Outcome readDamaged(const QString& dir, int count, const std::function<QByteArra
                         fault = QStringLiteral("case %1: a null or non-grey image").arg(i);
                 } catch (const std::runtime_error& error) {
                     failed = true;
-                    if (!QString::fromStdString(error.what()).contains(file))
-                        fault = QStringLiteral("case %1: error without the file name: %2").arg(i).arg(error.what());
+                    const QString text = QString::fromStdString(error.what());
+                    if (!text.contains(file))
+                        fault = QStringLiteral("case %1: error without the file name: %2").arg(i).arg(text);
+                    // An abort inside GDCM is expected; a decoder that exits with an
+                    // error code of its own has hit a fault (a sanitizer report).
+                    if (text.contains(QLatin1String("decoder failed")))
+                        fault = QStringLiteral("case %1: %2").arg(i).arg(text);
                 } catch (...) {
                     fault = QStringLiteral("case %1: an exception that is no std::runtime_error").arg(i);
                 }
@@ -137,6 +142,7 @@ private slots:
         QTest::newRow("MR RLE") << "MR_small_RLE.dcm" << 64 * 64 * 2 << false;
         QTest::newRow("MR JPEG-LS") << "MR_small_jpeg_ls_lossless.dcm" << 64 * 64 * 2 << false;
         QTest::newRow("MR JPEG 2000") << "MR_small_jp2klossless.dcm" << 64 * 64 * 2 << false;
+        QTest::newRow("colour RLE, 16 bits") << "SC_rgb_rle_16bit.dcm" << 100 * 100 * 6 << false;
         QTest::newRow("CT explicit little endian") << "CT_small.dcm" << 128 * 128 * 2 << true;
     }
 

@@ -578,6 +578,35 @@ private slots:
         QVERIFY(darkest > 0 && brightest > 0);
     }
 
+    // pydicom's colour test image in RLE with 8, 16 and 32 bits per sample: the wider
+    // samples are the 8-bit ones times 257 and times 0x01010101 (as signed 32-bit),
+    // so their low bytes, and with them the images, are the same.
+    void rleColourDepths_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("factor");
+        QTest::newRow("16 bits") << "SC_rgb_rle_16bit.dcm" << qint64(257);
+        QTest::newRow("32 bits") << "SC_rgb_rle_32bit.dcm" << qint64(0x01010101);
+    }
+
+    void rleColourDepths()
+    {
+        QFETCH(QString, name);
+        QFETCH(qint64, factor);
+        const DICOMFrame narrow = DICOMUtil::decodeFirstFrame(pydicomFile("SC_rgb_rle.dcm"));
+        const DICOMFrame wide = DICOMUtil::decodeFirstFrame(pydicomFile(name.toLatin1().constData()));
+        QCOMPARE(wide.photometricInterpretation, std::string("RGB"));
+        QCOMPARE(wide.samples.size(), std::size_t(100 * 100 * 3));
+        QCOMPARE(wide.samples.size(), narrow.samples.size());
+        // The first pixel is pure red.
+        QCOMPARE(narrow.samples[0], 255);
+        QCOMPARE(narrow.samples[1], 0);
+        for (std::size_t i = 0; i < wide.samples.size(); ++i)
+            QCOMPARE(wide.samples[i], qint32(quint32(narrow.samples[i] * factor)));
+        QCOMPARE(m_util.readImage(pydicomFile(name.toLatin1().constData())),
+                 m_util.readImage(pydicomFile("SC_rgb_rle.dcm")));
+    }
+
     // CT_small has rescale tags and no window: the window spans the stored values,
     // so the smallest maps to black and the largest to white.
     void ctSmallWithoutWindow()

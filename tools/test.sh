@@ -17,3 +17,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 tools/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-O1"
 (cd build/sanitize && ctest --output-on-failure -j"$(nproc)")
+tools/fuzz.sh 60

@@ -19,8 +19,9 @@ constexpr char magic[4] = {'C', 'V', 'D', '1'};
 constexpr std::uint32_t headerSize = 8;
 constexpr std::uint32_t imageHeaderSize = 32;
 constexpr std::uint32_t maxTextLength = 64;
-// Keeps one reply below 1 GiB: a first frame of 16384 × 16384 grey samples.
-constexpr std::uint64_t maxSamples = std::uint64_t(16384) * 16384;
+// Keeps one reply at 256 MiB: a first frame of 8192 × 8192 grey samples, far
+// beyond any MR image.
+constexpr std::uint64_t maxSamples = std::uint64_t(8192) * 8192;
 
 enum class Status : std::uint32_t {
     Ok = 0,

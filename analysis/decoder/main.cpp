@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -44,6 +45,33 @@ extern "C" const char* __asan_default_options()
 {
     return "allocator_may_return_null=1:max_allocation_size_mb=2048:hard_rss_limit_mb=2560";
 }
+
+// GDCM and the codec libraries under it leak on some of their error paths (JPEG-LS
+// headers, JPEG 2000 tile parts of damaged files).
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgdcm\nleak:libopenjp2\nleak:libCharLS\n";
+}
+
+// AddressSanitizer's operator new ends the process when an allocation fails, but a
+// damaged length makes GDCM ask for gigabytes, and that must end in std::bad_alloc
+// ("the image is too large") as in the release build. malloc keeps every check
+// except new/delete pairing.
+void* operator new(std::size_t size)
+{
+    if (void* memory = std::malloc(size != 0 ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size != 0 ? size : 1); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size != 0 ? size : 1); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 #endif
 
 using DecoderReply::Status;

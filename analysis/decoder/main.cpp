@@ -50,7 +50,7 @@ extern "C" const char* __asan_default_options()
 // headers, JPEG 2000 tile parts of damaged files).
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libgdcm\nleak:libopenjp2\nleak:libCharLS\n";
+    return "leak:libgdcm\nleak:libopenjp2\nleak:libcharls\n";
 }
 
 // AddressSanitizer's operator new ends the process when an allocation fails, but a

@@ -359,6 +359,7 @@ private slots:
         QTest::newRow("DICOM without pixel data") << "nopixels.dcm" << "no image data";
         QTest::newRow("pixel data cut short") << "short.dcm" << "image data shorter than its size says";
         QTest::newRow("an MPEG-2 video") << "mpeg.dcm" << "unsupported transfer syntax";
+        QTest::newRow("a file declaring 65535 x 65535 pixels") << "huge.dcm" << "too large";
     }
 
     void failures()
@@ -388,6 +389,23 @@ private slots:
             writeFixture(file, f);
             QByteArray bytes = readAll(file);
             bytes.chop(100);
+            writeAll(file, bytes);
+        } else if (name == "huge.dcm") {
+            // Rows and Columns (US, explicit VR little endian) of a 4 × 4 image set
+            // to 65535: some 8 GiB of samples that the file does not hold.
+            FixtureImage f;
+            f.width = 4;
+            f.height = 4;
+            f.words = QList<int>(16, 1);
+            writeFixture(file, f);
+            QByteArray bytes = readAll(file);
+            for (const char element : {'\x10', '\x11'}) {
+                const QByteArray header = QByteArray("\x28\x00", 2) + element + QByteArray("\x00US\x02\x00", 5);
+                const qsizetype at = bytes.indexOf(header);
+                QVERIFY(at > 0);
+                bytes[at + 8] = '\xff';
+                bytes[at + 9] = '\xff';
+            }
             writeAll(file, bytes);
         } else if (name == "mpeg.dcm") {
             gdcm::ImageWriter writer;

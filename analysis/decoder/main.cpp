@@ -40,10 +40,11 @@
 
 #ifdef CORVANE_DECODER_ASAN
 // AddressSanitizer reserves terabytes of address space at start-up, so an address
-// space limit would stop every run; its own allocator limits take that role.
+// space limit would stop every run; its own allocator limits take that role. Past
+// the soft limit allocations fail (std::bad_alloc) as under the address space limit.
 extern "C" const char* __asan_default_options()
 {
-    return "allocator_may_return_null=1:max_allocation_size_mb=2048:hard_rss_limit_mb=2560";
+    return "allocator_may_return_null=1:max_allocation_size_mb=2048:soft_rss_limit_mb=2048";
 }
 
 // GDCM and the codec libraries under it leak on some of their error paths (JPEG-LS
@@ -78,13 +79,12 @@ using DecoderReply::Status;
 
 namespace {
 
-// Enough for the whole pixel data of a large multi-frame series file, far below
-// what would push a desktop machine into swapping.
-constexpr rlim_t addressSpaceLimit = rlim_t(2) << 30;
-
 void limitResources()
 {
 #ifndef CORVANE_DECODER_ASAN
+    // Enough for the whole pixel data of a large multi-frame series file, far below
+    // what would push a desktop machine into swapping.
+    constexpr rlim_t addressSpaceLimit = rlim_t(2) << 30;
     const rlimit memory{addressSpaceLimit, addressSpaceLimit};
     setrlimit(RLIMIT_AS, &memory);
 #endif
@@ -279,9 +279,12 @@ std::string decode(const char* path)
     if (!reader.Read())
         return statusReply(classifyUnreadable(path));
 
-    const gdcm::Image& image = reader.GetImage();
+    gdcm::Image& image = reader.GetImage();
     if (image.GetNumberOfDimensions() < 2)
         return statusReply(Status::DamagedDicom);
+    // Only the first frame is wanted: GDCM then decodes (and allocates) that alone,
+    // not a whole multi-frame series.
+    image.SetNumberOfDimensions(2);
     const std::uint64_t width = image.GetDimension(0);
     const std::uint64_t height = image.GetDimension(1);
     const gdcm::PixelFormat& format = image.GetPixelFormat();

@@ -269,17 +269,33 @@ private slots:
         QCOMPARE(greyRow(image, 1), (QList<int>{147, 157, 167}));
     }
 
-    // Only the first frame is read, and only it sets the window: frame 0 spans
-    // 0 to 50 (A = 25, B = 50), frame 1 would widen it to 3000.
+    // Only the first frame is read, and only it sets the window: frame 0 (8 × 8)
+    // spans 0 to 50 (A = 25, B = 50), frame 1 would widen it to 3000.
+    void firstFrameOnly_data()
+    {
+        QTest::addColumn<int>("syntax");
+        QTest::newRow("uncompressed") << int(gdcm::TransferSyntax::ExplicitVRLittleEndian);
+        QTest::newRow("RLE") << int(gdcm::TransferSyntax::RLELossless);
+        QTest::newRow("JPEG lossless") << int(gdcm::TransferSyntax::JPEGLosslessProcess14_1);
+        QTest::newRow("JPEG-LS lossless") << int(gdcm::TransferSyntax::JPEGLSLossless);
+        QTest::newRow("JPEG 2000 lossless") << int(gdcm::TransferSyntax::JPEG2000Lossless);
+    }
+
     void firstFrameOnly()
     {
+        QFETCH(int, syntax);
         FixtureImage f;
-        f.width = 3;
+        f.width = 8;
+        f.height = 8;
         f.frames = 2;
-        f.words = {0, 25, 50, 1000, 2000, 3000};
+        f.syntax = gdcm::TransferSyntax::TSType(syntax);
+        f.words = QList<int>(64, 25) + QList<int>(64, 3000);
+        f.words[1] = 0;
+        f.words[2] = 50;
         const QImage image = m_util.readImage(writeFixture(path("frames.dcm"), f));
-        QCOMPARE(image.size(), QSize(3, 1));
-        QCOMPARE(greyRow(image, 0), (QList<int>{0, 127, 255}));
+        QCOMPARE(image.size(), QSize(8, 8));
+        QCOMPARE(greyRow(image, 0), (QList<int>{127, 0, 255, 127, 127, 127, 127, 127}));
+        QCOMPARE(qGray(image.pixel(7, 7)), 127);
     }
 
     // Samples are the stored values: signed ones sign-extended from Bits Stored,

@@ -175,6 +175,10 @@ DICOMFrame DICOMUtil::frameFromReply(const QByteArray& reply, const QString& fil
         || !in.readText(lengths[2], frame.windowWidth))
         throw malformed();
 
+    // Rows and Columns are 16-bit in DICOM and a pixel has at most 4 samples, which
+    // also keeps the product below from wrapping.
+    if (frame.width > 65535 || frame.height > 65535 || frame.samplesPerPixel > 4)
+        throw malformed();
     const quint64 count = quint64(frame.width) * frame.height * frame.samplesPerPixel;
     if (count > DecoderReply::maxSamples || quint64(in.remaining()) != count * sizeof(qint32))
         throw malformed();

@@ -468,6 +468,11 @@ private slots:
         QTest::newRow("one sample too many") << QByteArray(good).append(4, '\0') << "malformed";
         QTest::newRow("more samples declared than sent")
             << imageReply(3, 1, 1, "MONOCHROME2", {5, 6}) << "malformed";
+        // 2^31 × 2^31 × 2^31 samples wrap to 0 in 64 bits: an empty reply would pass.
+        QTest::newRow("dimensions whose product wraps")
+            << imageReply(0x80000000u, 0x80000000u, 0x80000000u, "MONOCHROME2", {}) << "malformed";
+        QTest::newRow("more samples per pixel than DICOM has") << imageReply(1, 1, 5, "RGB", {1, 2, 3, 4, 5})
+                                                                << "malformed";
         QTest::newRow("text longer than any tag text")
             << imageReply(1, 1, 1, QByteArray(int(DecoderReply::maxTextLength) + 1, 'M'), {5}) << "malformed";
         QTest::newRow("error status with trailing bytes") << QByteArray(statusReply(2)).append('x') << "malformed";

@@ -42,9 +42,13 @@
 // AddressSanitizer reserves terabytes of address space at start-up, so an address
 // space limit would stop every run; its own allocator limits take that role. Past
 // the soft limit allocations fail (std::bad_alloc) as under the address space limit.
+// A crash inside GDCM (its JPEG 2000 header parser reads past damaged streams) ends
+// the process by its signal as in the release build; only the sanitizer's own
+// findings end it with an error code.
 extern "C" const char* __asan_default_options()
 {
-    return "allocator_may_return_null=1:max_allocation_size_mb=2048:soft_rss_limit_mb=2048";
+    return "allocator_may_return_null=1:max_allocation_size_mb=2048:soft_rss_limit_mb=2048"
+           ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
 }
 
 // GDCM and the codec libraries under it leak on some of their error paths (JPEG-LS

@@ -1,7 +1,10 @@
 #include "AbstractView.h"
 
 #include "DialogProvider.h"
+#include "MidLinePixmapItem.h"
+#include "SafeConversion.h"
 
+#include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImage>
@@ -57,4 +60,33 @@ void AbstractView::saveImageWithDialog(const QImage& image)
     if (name.isEmpty())
         return;
     image.save(name);
+}
+
+MidLinePixmapItem* AbstractView::addPictureItem()
+{
+    auto* item = new MidLinePixmapItem;
+    item->setZValue(0);
+    m_scene->addItem(item);
+    return item;
+}
+
+QGraphicsEllipseItem* AbstractView::addAOIEllipse(double halfWidth, double height)
+{
+    auto* ellipse = new QGraphicsEllipseItem(nullptr);
+    ellipse->setRect(0, 0, 2 * halfWidth, height);
+    ellipse->setZValue(2);
+    ellipse->setPen(aoiPen());
+    ellipse->setPos(0, 0);
+    ellipse->setVisible(true);
+    m_scene->addItem(ellipse);
+    return ellipse;
+}
+
+QImage AbstractView::scaledImage(const QImage& original, double factor, Qt::AspectRatioMode aspect,
+                                 Qt::TransformationMode mode)
+{
+    // QImage::scaled of a null image only warns and gives a null image.
+    if (original.isNull())
+        return QImage();
+    return original.scaled(safeInt(original.width() * factor), safeInt(original.height() * factor), aspect, mode);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QPen>
 
 class QGraphicsScene;
 class QGraphicsView;
-class QImage;
+class MidLinePixmapItem;
+class QGraphicsEllipseItem;
 class QPushButton;
 
 // Base of the image views: owns the scene that a form graphics view shows.
@@ -29,6 +31,14 @@ protected:
     // Asks for a PNG name ("Save image") and writes the picture; a cancelled
     // dialog writes nothing and a failed write is not reported.
     static void saveImageWithDialog(const QImage& image);
+
+    // The picture and its area-of-interest outline, as both single-image views
+    // set them up: picture at z 0 from the scene origin, outline at z 2 over it.
+    MidLinePixmapItem* addPictureItem();
+    QGraphicsEllipseItem* addAOIEllipse(double halfWidth, double height);
+    // The original scaled by factor in both directions (sizes truncated); null stays null.
+    static QImage scaledImage(const QImage& original, double factor, Qt::AspectRatioMode aspect,
+                              Qt::TransformationMode mode);
 
     QGraphicsView* m_view = nullptr;
     QGraphicsScene* m_scene = nullptr;

@@ -1,25 +1,14 @@
 #include "MaskView.h"
 
 #include "MidLinePixmapItem.h"
-#include "SafeConversion.h"
 
 #include <QGraphicsEllipseItem>
-#include <QGraphicsScene>
 #include <QPixmap>
 
 MaskView::MaskView()
 {
-    m_pixmapItem = new MidLinePixmapItem;
-    m_pixmapItem->setZValue(0);
-    m_scene->addItem(m_pixmapItem);
-
-    m_aoiEllipse = new QGraphicsEllipseItem(nullptr);
-    m_aoiEllipse->setRect(0, 0, 2 * m_aoiHalfWidth, m_aoiHeight);
-    m_aoiEllipse->setZValue(2);
-    m_aoiEllipse->setPen(aoiPen());
-    m_aoiEllipse->setPos(0, 0);
-    m_aoiEllipse->setVisible(true);
-    m_scene->addItem(m_aoiEllipse);
+    m_pixmapItem = addPictureItem();
+    m_aoiEllipse = addAOIEllipse(m_aoiHalfWidth, m_aoiHeight);
 }
 
 MaskView::~MaskView() = default;
@@ -36,11 +25,7 @@ void MaskView::scaleImage(double factor)
 {
     if (!m_hasImage)
         return;
-    const int width = safeInt(m_originalImage.width() * factor);
-    const int height = safeInt(m_originalImage.height() * factor);
-    m_image = m_originalImage.isNull()
-                  ? QImage()
-                  : m_originalImage.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_image = scaledImage(m_originalImage, factor, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     m_pixmapItem->setPixmap(QPixmap::fromImage(m_image));
 }
 

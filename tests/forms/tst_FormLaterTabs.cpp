@@ -1,4 +1,3 @@
-#include "FormTree.h"
 #include "LEDWidget.h"
 #include "ui_MainWindow.h"
 
@@ -7,18 +6,13 @@
 #include <QtTest>
 
 // The tabs "Symmetry", "Symmetry product preview", "Result" and "Result
-// evaluation": their trees against hand-written ones, the radius pairs, the
-// ranges that clamp, and the names and texts that break their neighbours' pattern.
+// evaluation": the radius pairs, the ranges that clamp, and the names and texts
+// that break their neighbours' pattern. Their trees are checked with the others'.
 class tst_FormLaterTabs : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void pageTree_data();
-    void pageTree();
-    void pageObjectCount_data();
-    void pageObjectCount();
     void radiusPairEchoesAndClamps_data();
     void radiusPairEchoesAndClamps();
     void typedRadiusMovesItsSlider();
@@ -32,9 +26,6 @@ private slots:
     void addImageButtonCoversTwoRows();
     void suspiciousCountStandsBeforeItsUnit();
     void pathologyIndicator();
-
-private:
-    QHash<QString, QMargins> m_margins;
 };
 
 namespace {
@@ -53,68 +44,7 @@ struct BuiltForm
     }
 };
 
-QString expectedPath(const QString& name)
-{
-    return QStringLiteral(CORVANE_EXPECTED_TREES "/") + name + QStringLiteral(".txt");
-}
-
 } // namespace
-
-void tst_FormLaterTabs::initTestCase()
-{
-    QString error;
-    m_margins = FormTree::marginsFromForm(QStringLiteral(CORVANE_FORM_HEADER), &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-}
-
-void tst_FormLaterTabs::pageTree_data()
-{
-    QTest::addColumn<QString>("page");
-    QTest::newRow("Symmetry") << QStringLiteral("tab_14");
-    QTest::newRow("Symmetry product preview") << QStringLiteral("tab_15");
-    QTest::newRow("Result") << QStringLiteral("tab_16");
-    QTest::newRow("Result evaluation") << QStringLiteral("tab_53");
-}
-
-void tst_FormLaterTabs::pageTree()
-{
-    QFETCH(QString, page);
-    BuiltForm form;
-    const QWidget* root = form.find<QWidget>(page);
-    QVERIFY2(root, qPrintable(page + QStringLiteral(" not built")));
-
-    QString error;
-    const QStringList expected = FormTree::readExpected(expectedPath(page), &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    FormTree tree(m_margins);
-    const QString difference = FormTree::firstDifference(expected, tree.dump(root));
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
-
-    const QStringList strays = tree.unreached(root);
-    QVERIFY2(strays.isEmpty(), qPrintable(QStringLiteral("outside every layout: ") + strays.join(u", ")));
-}
-
-void tst_FormLaterTabs::pageObjectCount_data()
-{
-    QTest::addColumn<QString>("page");
-    QTest::addColumn<int>("objects");
-    // Widgets, layouts and spacers of the page, the page included.
-    QTest::newRow("Symmetry") << QStringLiteral("tab_14") << 318;
-    QTest::newRow("Symmetry product preview") << QStringLiteral("tab_15") << 40;
-    QTest::newRow("Result") << QStringLiteral("tab_16") << 86;
-    QTest::newRow("Result evaluation") << QStringLiteral("tab_53") << 28;
-}
-
-void tst_FormLaterTabs::pageObjectCount()
-{
-    QFETCH(QString, page);
-    QFETCH(int, objects);
-    BuiltForm form;
-    const QWidget* root = form.find<QWidget>(page);
-    QVERIFY(root);
-    FormTree tree;
-    QCOMPARE(tree.dump(root).size(), objects);
-}
 
 void tst_FormLaterTabs::radiusPairEchoesAndClamps_data()
 {

@@ -4,7 +4,7 @@
 #include <QMainWindow>
 #include <QtTest>
 
-// The widget tree that setupUi builds, compared with trees written by hand.
+// The widget tree that setupUi builds, every tab compared with a tree written by hand.
 class tst_MainWindowForm : public QObject
 {
     Q_OBJECT
@@ -70,6 +70,10 @@ void tst_MainWindowForm::pageTree_data()
     QTest::newRow("Prepare images") << QStringLiteral("prepareImgsTab");
     QTest::newRow("Fast Fourier transform") << QStringLiteral("tab_11");
     QTest::newRow("Binary mask") << QStringLiteral("tab_13");
+    QTest::newRow("Symmetry") << QStringLiteral("tab_14");
+    QTest::newRow("Symmetry product preview") << QStringLiteral("tab_15");
+    QTest::newRow("Result") << QStringLiteral("tab_16");
+    QTest::newRow("Result evaluation") << QStringLiteral("tab_53");
 }
 
 void tst_MainWindowForm::pageTree()
@@ -99,6 +103,10 @@ void tst_MainWindowForm::pageObjectCount_data()
     QTest::newRow("Prepare images") << QStringLiteral("prepareImgsTab") << 100;
     QTest::newRow("Fast Fourier transform") << QStringLiteral("tab_11") << 225;
     QTest::newRow("Binary mask") << QStringLiteral("tab_13") << 133;
+    QTest::newRow("Symmetry") << QStringLiteral("tab_14") << 318;
+    QTest::newRow("Symmetry product preview") << QStringLiteral("tab_15") << 40;
+    QTest::newRow("Result") << QStringLiteral("tab_16") << 86;
+    QTest::newRow("Result evaluation") << QStringLiteral("tab_53") << 28;
 }
 
 void tst_MainWindowForm::pageObjectCount()

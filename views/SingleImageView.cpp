@@ -1,0 +1,86 @@
+#include "SingleImageView.h"
+
+#include "MidLinePixmapItem.h"
+
+#include <QGraphicsEllipseItem>
+#include <QPixmap>
+
+SingleImageView::SingleImageView(Qt::AspectRatioMode scaleAspect, Qt::TransformationMode scaleMode)
+    : m_scaleAspect(scaleAspect)
+    , m_scaleMode(scaleMode)
+{
+    m_pixmapItem = addPictureItem();
+    m_aoiEllipse = addAOIEllipse(m_aoiHalfWidth, m_aoiHeight);
+}
+
+SingleImageView::~SingleImageView() = default;
+
+void SingleImageView::setImage(const QImage& image)
+{
+    m_hasImage = true;
+    m_image = image;
+    m_originalImage = image;
+    m_pixmapItem->setPixmap(QPixmap::fromImage(m_image));
+}
+
+void SingleImageView::scaleImage(double factor)
+{
+    if (!m_hasImage)
+        return;
+    m_image = scaledImage(m_originalImage, factor, m_scaleAspect, m_scaleMode);
+    m_pixmapItem->setPixmap(QPixmap::fromImage(m_image));
+}
+
+const QImage& SingleImageView::image() const
+{
+    return m_image;
+}
+
+void SingleImageView::setAOIVisible(bool visible)
+{
+    m_aoiEllipse->setVisible(visible);
+}
+
+void SingleImageView::setMidLineVisible(bool visible)
+{
+    m_pixmapItem->setMidLineVisible(visible);
+}
+
+void SingleImageView::setAOIPos(const QPointF& pos)
+{
+    m_aoiX = pos.x();
+    m_aoiY = pos.y();
+    m_aoiEllipse->setPos(m_aoiX, m_aoiY);
+}
+
+void SingleImageView::setAOIHalfWidth(double halfWidth)
+{
+    m_aoiHalfWidth = halfWidth;
+    m_aoiEllipse->setRect(0, 0, 2 * m_aoiHalfWidth, m_aoiHeight);
+}
+
+void SingleImageView::setAOIHeight(double height)
+{
+    m_aoiHeight = height;
+    m_aoiEllipse->setRect(0, 0, 2 * m_aoiHalfWidth, m_aoiHeight);
+}
+
+double SingleImageView::aoiX() const
+{
+    return m_aoiX;
+}
+
+double SingleImageView::aoiY() const
+{
+    return m_aoiY;
+}
+
+double SingleImageView::aoiHalfWidth() const
+{
+    return m_aoiHalfWidth;
+}
+
+double SingleImageView::aoiHeight() const
+{
+    return m_aoiHeight;
+}

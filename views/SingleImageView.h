@@ -1,0 +1,51 @@
+#pragma once
+
+#include "AbstractView.h"
+
+#include <QImage>
+#include <QPointF>
+
+class MidLinePixmapItem;
+class QGraphicsEllipseItem;
+
+// What T2_View and MaskView share: one picture with an area-of-interest outline
+// placed by its box's top-left corner, in pixels of the shown picture, and the
+// picture kept at an overlay scale. The two differ only in how they scale.
+class SingleImageView : public AbstractView
+{
+public:
+    ~SingleImageView() override;
+
+    void setImage(const QImage& image);
+    // Does nothing while no image was set.
+    void scaleImage(double factor);
+    const QImage& image() const;
+
+    void setAOIVisible(bool visible);
+    void setMidLineVisible(bool visible);
+    void setAOIPos(const QPointF& pos);
+    void setAOIHalfWidth(double halfWidth);
+    void setAOIHeight(double height);
+
+    double aoiX() const;
+    double aoiY() const;
+    double aoiHalfWidth() const;
+    double aoiHeight() const;
+
+protected:
+    SingleImageView(Qt::AspectRatioMode scaleAspect, Qt::TransformationMode scaleMode);
+
+    QImage m_image;
+    QImage m_originalImage;
+    MidLinePixmapItem* m_pixmapItem = nullptr;
+    QGraphicsEllipseItem* m_aoiEllipse = nullptr;
+    double m_aoiX = 0;
+    double m_aoiY = 0;
+    double m_aoiHalfWidth = 50;
+    double m_aoiHeight = 50;
+    bool m_hasImage = false;
+
+private:
+    Qt::AspectRatioMode m_scaleAspect;
+    Qt::TransformationMode m_scaleMode;
+};

@@ -19,6 +19,8 @@ public:
 
     // Sizes beyond 0 to 512 are clamped into that range.
     void setAOISize(int width, int height);
+    int aoiWidth() const { return m_aoiWidth; }
+    int aoiHeight() const { return m_aoiHeight; }
 
     void calculateSymmetries(const QImage& t2, const QImage& dwi, const QImage& adc, int t2X,
                              int t2Y, int dwiX, int dwiY, int adcX, int adcY, bool t2Inverted,

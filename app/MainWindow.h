@@ -137,6 +137,9 @@ private slots:
     void on_SaveProjectButton_clicked();
 
 private:
+    // Tests read the never-shown holders and the analysis objects through it.
+    friend class MainWindowProbe;
+
     enum Image { T2 = 0, DWI = 1, ADC = 2 };
     enum MaskImage { MaskDWI = 0, MaskADC = 1 };
 

@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks to build, run and test Corvane.
+# Installs what a fresh Debian 12 machine lacks to build, run and test Corvane:
+# tools/install.sh [program]; "program" installs only what building and running
+# the program needs.
 set -euo pipefail
 
 packages=(
   cmake ninja-build g++ ccache
   qt6-base-dev qt6-declarative-dev qt6-datavisualization-dev libqt6opengl6-dev
   libopencv-dev libgdcm-dev libgdcm-tools
-  libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri
-  clang libclang-rt-14-dev
+  libgl1-mesa-dri
 )
+if [ "${1:-}" != program ]; then
+  packages+=(
+    libbenchmark-dev
+    xvfb xauth
+    clang libclang-rt-14-dev
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

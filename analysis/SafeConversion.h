@@ -15,3 +15,15 @@ inline int safeInt(double value)
         return 0;
     return static_cast<int>(value);
 }
+
+// Truncates toward zero; a value beyond the int range gives the nearest int, NaN gives 0.
+inline int clampedInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}

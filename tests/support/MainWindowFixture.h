@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // One real main window, built in a working directory of its own (so no
@@ -31,9 +32,16 @@ class MainWindowFixture
 {
 public:
     MainWindowFixture()
+        : MainWindowFixture([](const QString&) {})
+    {
+    }
+
+    // prepare fills the working directory (a "config.cfg", say) before the window is built.
+    explicit MainWindowFixture(const std::function<void(const QString& dir)>& prepare)
         : m_oldDir(QDir::currentPath())
     {
         QDir::setCurrent(m_dir.path());
+        prepare(m_dir.path());
         s_warnings.clear();
         m_oldHandler = qInstallMessageHandler(&MainWindowFixture::recordMessage);
         m_window = std::make_unique<MainWindow>();
@@ -82,6 +90,22 @@ public:
     void setIndex(const QString& combo, int index) { widget<QComboBox>(combo)->setCurrentIndex(index); }
     QString text(const QString& label) { return widget<QLabel>(label)->text(); }
     QString status() { return m_window->statusBar()->currentMessage(); }
+
+    // Whether the pathology indicator shows red (pathology) rather than green.
+    bool indicatorRed()
+    {
+        const QImage shot = widget<QWidget>("PathologyDetectedLabel")->grab().toImage();
+        int red = 0, green = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                red += qRed(p) > 200 && qGreen(p) < 80;
+                green += qGreen(p) > 200 && qRed(p) < 80;
+            }
+        if (red == green)
+            qFatal("the indicator shows neither red nor green");
+        return red > green;
+    }
 
     // Loads an image with its load button, answering the open dialog with path.
     void load(const QString& button, const QString& path)

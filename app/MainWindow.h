@@ -223,6 +223,8 @@ private:
     void updateProcessorSize();
     void applyHalfWidth(int halfWidth);
     void applyHeight(int height);
+    void setBoxHalfWidth(double halfWidth);
+    void setBoxHeight(double height);
     void applyOverlayScale(const ImageRecord& image, double value);
     void applyOverlayScaleOnly(const ImageRecord& image);
     void applyTransparency(const ImageRecord& image, int value);

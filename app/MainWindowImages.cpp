@@ -260,24 +260,33 @@ void MainWindow::on_VStep_valueChanged(int value)
 
 void MainWindow::applyHalfWidth(int halfWidth)
 {
-    const double hw = halfWidth;
-    m_overlayView.setAOIHalfWidth(hw);
-    for (const ImageRecord& image : m_images)
-        image.holder->setAOIHalfWidth(hw);
-    updateHolderPositions();
+    setBoxHalfWidth(halfWidth);
     updateProcessorSize();
     m_aoiExtractor.setChanged(true);
 }
 
 void MainWindow::applyHeight(int height)
 {
-    const double h = height;
-    m_overlayView.setAOIHeight(h);
-    for (const ImageRecord& image : m_images)
-        image.holder->setAOIHeight(h);
-    updateHolderPositions();
+    setBoxHeight(height);
     updateProcessorSize();
     m_aoiExtractor.setChanged(true);
+}
+
+// The overlay's box and the same box in each holder, then where it lies in each image.
+void MainWindow::setBoxHalfWidth(double halfWidth)
+{
+    m_overlayView.setAOIHalfWidth(halfWidth);
+    for (const ImageRecord& image : m_images)
+        image.holder->setAOIHalfWidth(halfWidth);
+    updateHolderPositions();
+}
+
+void MainWindow::setBoxHeight(double height)
+{
+    m_overlayView.setAOIHeight(height);
+    for (const ImageRecord& image : m_images)
+        image.holder->setAOIHeight(height);
+    updateHolderPositions();
 }
 
 void MainWindow::on_img1_crosshairCheckBox_toggled(bool checked)
@@ -305,16 +314,8 @@ void MainWindow::updateProcessorSize()
 // Before any settings are read the centre is still the overlay's start value.
 void MainWindow::setInitialGeometry()
 {
-    const double hw = ui->HCells->value() * ui->HStep->value();
-    m_overlayView.setAOIHalfWidth(hw);
-    for (const ImageRecord& image : m_images)
-        image.holder->setAOIHalfWidth(hw);
-    updateHolderPositions();
-    const double h = ui->VStep->value() * ui->VCells->value();
-    m_overlayView.setAOIHeight(h);
-    for (const ImageRecord& image : m_images)
-        image.holder->setAOIHeight(h);
-    updateHolderPositions();
+    setBoxHalfWidth(ui->HCells->value() * ui->HStep->value());
+    setBoxHeight(ui->VStep->value() * ui->VCells->value());
     updateProcessorSize();
 }
 
@@ -327,16 +328,8 @@ void MainWindow::refreshGeometry()
         applyOverlayScaleOnly(image);
         updateHolderPosition(image);
     }
-    const double hw = ui->HCells->value() * ui->HStep->value();
-    m_overlayView.setAOIHalfWidth(hw);
-    for (const ImageRecord& image : m_images)
-        image.holder->setAOIHalfWidth(hw);
-    updateHolderPositions();
-    const double h = ui->VCells->value() * ui->VStep->value();
-    m_overlayView.setAOIHeight(h);
-    for (const ImageRecord& image : m_images)
-        image.holder->setAOIHeight(h);
-    updateHolderPositions();
+    setBoxHalfWidth(ui->HCells->value() * ui->HStep->value());
+    setBoxHeight(ui->VCells->value() * ui->VStep->value());
     updateProcessorSize();
     m_overlayView.setAOICenterX(ui->horizontalSlider->value());
     updateHolderPositions();

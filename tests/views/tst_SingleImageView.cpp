@@ -1,4 +1,4 @@
-#include "FakeDialogProvider.h"
+#include "MaskView.h"
 #include "MidLinePixmapItem.h"
 #include "SceneSnapshot.h"
 #include "T2_View.h"
@@ -6,6 +6,12 @@
 #include <QGraphicsEllipseItem>
 #include <QGraphicsView>
 #include <QtTest>
+
+#include <memory>
+
+// What T2_View and MaskView do alike, run once for each class (the global data
+// rows). Their differences (how they scale, how they save) are in tst_T2_View
+// and tst_MaskView.
 
 namespace {
 const QColor red(255, 0, 0);
@@ -28,23 +34,14 @@ MidLinePixmapItem* pictureOf(QGraphicsScene* scene)
             return picture;
     return nullptr;
 }
-
-// Left half black, right half white: smoothing shows up as greys at the edge.
-QImage blackWhiteImage(int width, int height)
-{
-    QImage image(width, height, QImage::Format_Grayscale8);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.scanLine(y)[x] = x < width / 2 ? 0 : 255;
-    return image;
-}
 }
 
-class tst_T2_View : public QObject
+class tst_SingleImageView : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void init();
     void cleanup();
 
@@ -52,7 +49,6 @@ private slots:
     void outlineIsGreenOverThePicture();
     void scaledSize_data();
     void scaledSize();
-    void scalingIsFast();
     void scaleBeforeSetImageIsIgnored();
     void setImageAfterScaleShowsNewImageUnscaled();
     void boxGeometry_data();
@@ -61,43 +57,59 @@ private slots:
     void hiddenEllipseIsNotDrawn();
     void midLineFollowsSetting_data();
     void midLineFollowsSetting();
-    void saveDoesNothing();
+    void sceneHoldsPictureAndBoxNotMidLine_data();
+    void sceneHoldsPictureAndBoxNotMidLine();
 
 private:
-    T2_View* m_t2View = nullptr;
+    QGraphicsScene* scene() const { return m_graphicsView->scene(); }
+
+    SingleImageView* m_view = nullptr;
     QGraphicsView* m_graphicsView = nullptr;
 };
 
-void tst_T2_View::init()
+void tst_SingleImageView::initTestCase_data()
 {
-    m_t2View = new T2_View;
-    m_graphicsView = new QGraphicsView;
-    m_t2View->setView(m_graphicsView, nullptr);
+    QTest::addColumn<QString>("viewClass");
+    QTest::newRow("T2_View") << QStringLiteral("T2_View");
+    QTest::newRow("MaskView") << QStringLiteral("MaskView");
 }
 
-void tst_T2_View::cleanup()
+void tst_SingleImageView::init()
+{
+    QFETCH_GLOBAL(QString, viewClass);
+    if (viewClass == QLatin1String("T2_View"))
+        m_view = new T2_View;
+    else
+        m_view = new MaskView;
+    m_graphicsView = new QGraphicsView;
+    m_view->setView(m_graphicsView, nullptr);
+}
+
+void tst_SingleImageView::cleanup()
 {
     delete m_graphicsView;
-    delete m_t2View;
+    delete m_view;
 }
 
-void tst_T2_View::startsWithBoxAtOriginAndNoImage()
+void tst_SingleImageView::startsWithBoxAtOriginAndNoImage()
 {
-    QCOMPARE(m_t2View->aoiX(), 0.0);
-    QCOMPARE(m_t2View->aoiY(), 0.0);
-    QCOMPARE(m_t2View->aoiHalfWidth(), 50.0);
-    QCOMPARE(m_t2View->aoiHeight(), 50.0);
-    QVERIFY(m_t2View->image().isNull());
-    QCOMPARE(ellipseOf(m_graphicsView->scene())->rect(), QRectF(0, 0, 100, 50));
+    QCOMPARE(m_view->aoiX(), 0.0);
+    QCOMPARE(m_view->aoiY(), 0.0);
+    QCOMPARE(m_view->aoiHalfWidth(), 50.0);
+    QCOMPARE(m_view->aoiHeight(), 50.0);
+    QVERIFY(m_view->image().isNull());
+    QCOMPARE(ellipseOf(scene())->rect(), QRectF(0, 0, 100, 50));
+    QCOMPARE(ellipseOf(scene())->pos(), QPointF(0, 0));
 }
 
-void tst_T2_View::outlineIsGreenOverThePicture()
+void tst_SingleImageView::outlineIsGreenOverThePicture()
 {
-    QGraphicsEllipseItem* ellipse = ellipseOf(m_graphicsView->scene());
-    MidLinePixmapItem* picture = pictureOf(m_graphicsView->scene());
+    QGraphicsEllipseItem* ellipse = ellipseOf(scene());
+    MidLinePixmapItem* picture = pictureOf(scene());
     QVERIFY(ellipse && picture);
 
     QCOMPARE(picture->zValue(), 0.0);
+    QCOMPARE(picture->pos(), QPointF(0, 0));
     QCOMPARE(ellipse->zValue(), 2.0);
     QCOMPARE(ellipse->pen().color(), green);
     QCOMPARE(ellipse->pen().widthF(), 1.0);
@@ -108,69 +120,60 @@ void tst_T2_View::outlineIsGreenOverThePicture()
     QVERIFY(ellipse->isVisible());
 }
 
-void tst_T2_View::scaledSize_data()
+// Sizes on which both scaling modes agree: the truncated sizes keep the aspect.
+void tst_SingleImageView::scaledSize_data()
 {
     QTest::addColumn<QSize>("original");
     QTest::addColumn<double>("factor");
     QTest::addColumn<QSize>("scaled");
-    QTest::newRow("5x3 at 1.5: 7.5 and 4.5 truncated, aspect ignored") << QSize(5, 3) << 1.5 << QSize(7, 4);
     QTest::newRow("512 at 1.37: 701.44 truncated") << QSize(512, 512) << 1.37 << QSize(701, 701);
     QTest::newRow("512x256 at 0.5") << QSize(512, 256) << 0.5 << QSize(256, 128);
+    QTest::newRow("40x20 at 1.5") << QSize(40, 20) << 1.5 << QSize(60, 30);
     QTest::newRow("factor 0.001 gives a null image") << QSize(512, 512) << 0.001 << QSize();
 }
 
-void tst_T2_View::scaledSize()
+void tst_SingleImageView::scaledSize()
 {
     QFETCH(QSize, original);
     QFETCH(double, factor);
     QFETCH(QSize, scaled);
-    m_t2View->setImage(filledImage(original.width(), original.height(), red));
+    m_view->setImage(filledImage(original.width(), original.height(), red));
 
-    m_t2View->scaleImage(factor);
+    m_view->scaleImage(factor);
 
     if (scaled.isValid()) {
-        QCOMPARE(m_t2View->image().size(), scaled);
+        QCOMPARE(m_view->image().size(), scaled);
     } else {
-        QVERIFY(m_t2View->image().isNull());
+        QVERIFY(m_view->image().isNull());
     }
-    QCOMPARE(pictureOf(m_graphicsView->scene())->pixmap().size(), m_t2View->image().size());
+    QCOMPARE(pictureOf(scene())->pixmap().size(), m_view->image().size());
 }
 
-void tst_T2_View::scalingIsFast()
+void tst_SingleImageView::scaleBeforeSetImageIsIgnored()
 {
-    m_t2View->setImage(blackWhiteImage(10, 4));
-    m_t2View->scaleImage(2.0);
+    m_view->scaleImage(2.0);
+    QVERIFY(m_view->image().isNull());
 
-    const QImage& image = m_t2View->image();
-    QCOMPARE(image.size(), QSize(20, 8));
-    for (int x = 0; x < 20; ++x)
-        QCOMPARE(qGray(image.pixel(x, 3)), x < 10 ? 0 : 255);
+    m_view->setImage(filledImage(30, 20, red));
+    QCOMPARE(m_view->image().size(), QSize(30, 20));
 }
 
-void tst_T2_View::scaleBeforeSetImageIsIgnored()
+void tst_SingleImageView::setImageAfterScaleShowsNewImageUnscaled()
 {
-    m_t2View->scaleImage(2.0);
-    QVERIFY(m_t2View->image().isNull());
+    m_view->setImage(filledImage(30, 20, red));
+    m_view->scaleImage(2.0);
+    QCOMPARE(m_view->image().size(), QSize(60, 40));
 
-    m_t2View->setImage(filledImage(30, 20, red));
-    QCOMPARE(m_t2View->image().size(), QSize(30, 20));
+    m_view->setImage(filledImage(15, 12, blue));
+    QCOMPARE(m_view->image().size(), QSize(15, 12));
+    QCOMPARE(pictureOf(scene())->pixmap().size(), QSize(15, 12));
+
+    // The new image is the source of the next scaling, not the old one.
+    m_view->scaleImage(3.0);
+    QCOMPARE(m_view->image().size(), QSize(45, 36));
 }
 
-void tst_T2_View::setImageAfterScaleShowsNewImageUnscaled()
-{
-    m_t2View->setImage(filledImage(30, 20, red));
-    m_t2View->scaleImage(2.0);
-    QCOMPARE(m_t2View->image().size(), QSize(60, 40));
-
-    m_t2View->setImage(filledImage(15, 12, blue));
-    QCOMPARE(m_t2View->image().size(), QSize(15, 12));
-    QCOMPARE(pictureOf(m_graphicsView->scene())->pixmap().size(), QSize(15, 12));
-
-    m_t2View->scaleImage(3.0);
-    QCOMPARE(m_t2View->image().size(), QSize(45, 36));
-}
-
-void tst_T2_View::boxGeometry_data()
+void tst_SingleImageView::boxGeometry_data()
 {
     QTest::addColumn<QPointF>("pos");
     QTest::addColumn<double>("halfWidth");
@@ -182,34 +185,34 @@ void tst_T2_View::boxGeometry_data()
     QTest::newRow("box right of and below origin") << QPointF(206, 231) << 12.5 << 7.0 << QRectF(0, 0, 25, 7);
 }
 
-void tst_T2_View::boxGeometry()
+void tst_SingleImageView::boxGeometry()
 {
     QFETCH(QPointF, pos);
     QFETCH(double, halfWidth);
     QFETCH(double, height);
     QFETCH(QRectF, rect);
 
-    m_t2View->setAOIPos(pos);
-    m_t2View->setAOIHalfWidth(halfWidth);
-    m_t2View->setAOIHeight(height);
+    m_view->setAOIPos(pos);
+    m_view->setAOIHalfWidth(halfWidth);
+    m_view->setAOIHeight(height);
 
-    QCOMPARE(m_t2View->aoiX(), pos.x());
-    QCOMPARE(m_t2View->aoiY(), pos.y());
-    QCOMPARE(m_t2View->aoiHalfWidth(), halfWidth);
-    QCOMPARE(m_t2View->aoiHeight(), height);
-    const QGraphicsEllipseItem* ellipse = ellipseOf(m_graphicsView->scene());
+    QCOMPARE(m_view->aoiX(), pos.x());
+    QCOMPARE(m_view->aoiY(), pos.y());
+    QCOMPARE(m_view->aoiHalfWidth(), halfWidth);
+    QCOMPARE(m_view->aoiHeight(), height);
+    const QGraphicsEllipseItem* ellipse = ellipseOf(scene());
     QCOMPARE(ellipse->rect(), rect);
     QCOMPARE(ellipse->pos(), pos);
 }
 
-void tst_T2_View::ellipseDrawnInItsBox()
+void tst_SingleImageView::ellipseDrawnInItsBox()
 {
-    m_t2View->setImage(filledImage(100, 100, white));
-    m_t2View->setAOIPos(QPointF(10, 20));
-    m_t2View->setAOIHalfWidth(30);
-    m_t2View->setAOIHeight(40);
+    m_view->setImage(filledImage(100, 100, white));
+    m_view->setAOIPos(QPointF(10, 20));
+    m_view->setAOIHalfWidth(30);
+    m_view->setAOIHeight(40);
 
-    const SceneSnapshot shot(m_graphicsView->scene(), QRectF(0, 0, 100, 100));
+    const SceneSnapshot shot(scene(), QRectF(0, 0, 100, 100));
 
     // The box spans x 10 .. 70 and y 20 .. 60; the ellipse touches its sides' midpoints.
     QVERIFY(shot.hasNear(10, 40, green));
@@ -221,43 +224,61 @@ void tst_T2_View::ellipseDrawnInItsBox()
     QCOMPARE(shot.at(5, 40), white);
 }
 
-void tst_T2_View::hiddenEllipseIsNotDrawn()
+void tst_SingleImageView::hiddenEllipseIsNotDrawn()
 {
-    m_t2View->setImage(filledImage(100, 100, white));
-    m_t2View->setAOIVisible(false);
+    m_view->setImage(filledImage(100, 100, white));
+    m_view->setAOIVisible(false);
 
-    QVERIFY(SceneSnapshot(m_graphicsView->scene(), QRectF(0, 0, 100, 100)).isUntouched());
+    QVERIFY(SceneSnapshot(scene(), QRectF(0, 0, 100, 100)).isUntouched());
 }
 
-void tst_T2_View::midLineFollowsSetting_data()
+void tst_SingleImageView::midLineFollowsSetting_data()
 {
     QTest::addColumn<bool>("visible");
     QTest::newRow("mid line on") << true;
     QTest::newRow("mid line off") << false;
 }
 
-void tst_T2_View::midLineFollowsSetting()
+void tst_SingleImageView::midLineFollowsSetting()
 {
     QFETCH(bool, visible);
-    m_t2View->setAOIVisible(false);
-    m_t2View->setImage(filledImage(41, 20, red));
-    m_t2View->setMidLineVisible(visible);
+    m_view->setAOIVisible(false);
+    m_view->setImage(filledImage(41, 20, red));
+    m_view->setMidLineVisible(visible);
 
-    const SceneSnapshot shot(m_graphicsView->scene(), QRectF(0, 0, 41, 20));
+    const SceneSnapshot shot(scene(), QRectF(0, 0, 41, 20));
 
     QCOMPARE(shot.at(20, 10), visible ? blue : red);
     QCOMPARE(shot.at(19, 10), red);
 }
 
-void tst_T2_View::saveDoesNothing()
+void tst_SingleImageView::sceneHoldsPictureAndBoxNotMidLine_data()
 {
-    FakeDialogProvider dialogs(QStringLiteral("never-written.png"));
-    m_t2View->setImage(filledImage(20, 20, red));
-
-    m_t2View->save2DImage();
-
-    QVERIFY(dialogs.requests().isEmpty());
+    QTest::addColumn<bool>("midLine");
+    QTest::newRow("mid line on") << true;
+    QTest::newRow("mid line off") << false;
 }
 
-QTEST_MAIN(tst_T2_View)
-#include "tst_T2_View.moc"
+// The graphics view scrolls over the scene's area: the picture and the outline,
+// never the mid line's 200000 pixels.
+void tst_SingleImageView::sceneHoldsPictureAndBoxNotMidLine()
+{
+    QFETCH(bool, midLine);
+    m_view->setMidLineVisible(midLine);
+    m_view->setImage(filledImage(200, 100, red));
+    // The outline's pen reaches half a pixel beyond its 100 x 50 box.
+    QCOMPARE(scene()->sceneRect(), QRectF(-0.5, -0.5, 200.5, 100.5));
+
+    m_view->setAOIPos(QPointF(150, 80));
+    QCOMPARE(scene()->sceneRect(), QRectF(-0.5, -0.5, 251, 131));
+
+    // A smaller picture leaves the area as it was, as the scene's own growth would.
+    m_view->setImage(filledImage(20, 10, red));
+    QCOMPARE(scene()->sceneRect(), QRectF(-0.5, -0.5, 251, 131));
+
+    m_view->scaleImage(20.0);
+    QCOMPARE(scene()->sceneRect(), QRectF(-0.5, -0.5, 400.5, 200.5));
+}
+
+QTEST_MAIN(tst_SingleImageView)
+#include "tst_SingleImageView.moc"

@@ -44,6 +44,7 @@ protected:
     Q3DSurface* m_graph = nullptr;
 
 private:
-    // Until init3DView hands the graph to a container, the view is its owner.
+    // Set by the first init3DView with a parent. Until then the view owns the
+    // graph; from then on the container does, and init3DView does nothing.
     bool m_3DViewInitialised = false;
 };

@@ -59,7 +59,10 @@ void AbstractView::saveImageWithDialog(const QImage& image)
                                                                      QStringLiteral("PNG files (*.png)"));
     if (name.isEmpty())
         return;
-    image.save(name);
+    // A full or read-only folder, or a suffix that names no image format.
+    if (!image.save(name))
+        DialogProvider::instance()->information(nullptr, QStringLiteral("Save image"),
+                                                QStringLiteral("Cannot save %1").arg(name));
 }
 
 MidLinePixmapItem* AbstractView::addPictureItem()

@@ -29,7 +29,7 @@ protected:
     // Outline pen of every area-of-interest ellipse.
     static QPen aoiPen();
     // Asks for a PNG name ("Save image") and writes the picture; a cancelled
-    // dialog writes nothing and a failed write is not reported.
+    // dialog writes nothing and a failed write is reported in a message box.
     static void saveImageWithDialog(const QImage& image);
 
     // The picture and its area-of-interest outline, as both single-image views

@@ -32,7 +32,9 @@ DialogProvider* DialogProvider::instance()
     return g_installed ? g_installed : &standard;
 }
 
-void DialogProvider::setInstance(DialogProvider* provider)
+DialogProvider* DialogProvider::setInstance(DialogProvider* provider)
 {
+    DialogProvider* replaced = g_installed;
     g_installed = provider;
+    return replaced;
 }

@@ -18,6 +18,7 @@ public:
     virtual void information(QWidget* parent, const QString& title, const QString& text);
 
     static DialogProvider* instance();
-    // Not owned; nullptr brings back the real dialogs.
-    static void setInstance(DialogProvider* provider);
+    // Not owned; nullptr brings back the real dialogs. Returns the provider that
+    // was installed before (nullptr for the real dialogs), so it can be put back.
+    static DialogProvider* setInstance(DialogProvider* provider);
 };

@@ -6,6 +6,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPushButton>
 #include <QVector3D>
@@ -51,6 +52,14 @@ QSurfaceDataArray* placeholderSurface()
 Dual2D3DView::Dual2D3DView()
     : m_graph(new Q3DSurface)
 {
+    // Without OpenGL (the offscreen platform, a remote display without GLX) the
+    // graph cannot draw, and giving it a series would crash the program.
+    if (!m_graph->hasContext()) {
+        delete m_graph;
+        m_graph = nullptr;
+        return;
+    }
+
     auto* series = new QSurface3DSeries;
     QLinearGradient gradient;
     gradient.setColorAt(0.0, Qt::blue);
@@ -76,17 +85,26 @@ Dual2D3DView::~Dual2D3DView()
 {
     // A graph in a window container dies with the form; one that never got
     // there (the evaluation view's) would otherwise be lost.
-    if (!m_graphInContainer)
+    if (!m_3DViewInitialised)
         delete m_graph;
 }
 
 void Dual2D3DView::init3DView(QWidget* parent, QBoxLayout* layout, QComboBox* cameraCombo,
                               QPushButton* save3DButton)
 {
-    QWidget* container = QWidget::createWindowContainer(m_graph, parent);
-    m_graphInContainer = true;
+    // A container without a parent would be nobody's, and a second call would
+    // stack a second container and a second set of camera entries.
+    if (!parent || m_3DViewInitialised)
+        return;
+    m_3DViewInitialised = true;
+
+    QWidget* graphArea = nullptr;
+    if (m_graph)
+        graphArea = QWidget::createWindowContainer(m_graph, parent);
+    else
+        graphArea = new QLabel(QStringLiteral("3D view not available: no OpenGL"), parent);
     if (layout)
-        layout->addWidget(container);
+        layout->addWidget(graphArea);
 
     if (cameraCombo) {
         cameraCombo->addItem(QStringLiteral("Camera Front"));
@@ -103,7 +121,8 @@ void Dual2D3DView::init3DView(QWidget* parent, QBoxLayout* layout, QComboBox* ca
         connect(save3DButton, &QPushButton::clicked, this, &Dual2D3DView::save3DImage);
 
     setCameraView(6);
-    m_graph->show();
+    if (m_graph)
+        m_graph->show();
 }
 
 void Dual2D3DView::setCameraView(int index)
@@ -116,7 +135,7 @@ void Dual2D3DView::setCameraView(int index)
         Q3DCamera::CameraPresetIsometricLeft, Q3DCamera::CameraPresetIsometricRight,
         Q3DCamera::CameraPresetDirectlyAbove,
     };
-    if (index < 0 || index > 6)
+    if (!m_graph || index < 0 || index > 6)
         return;
 
     Q3DCamera* camera = m_graph->scene()->activeCamera();
@@ -131,14 +150,18 @@ void Dual2D3DView::setCameraView(int index)
 }
 
 void Dual2D3DView::set3DData(double** data, int halfWidth, int height, double yMin, double yMax, bool clip,
-                             double clipLow, double clipHigh)
+                             double clipLow, double clipHigh, int gridWidth, int gridHeight)
 {
-    // The window never reaches beyond the grid, whatever size the caller asks for.
+    if (!m_graph)
+        return;
+    // A box beyond the analysis grid is cut to it; a grid that does not hold the
+    // whole box around the centre (an empty solution grid) shows nothing.
     const int halfColumns = std::min(halfWidth, AOI_GRID_CENTER);
     const int halfRows = std::min(height / 2, AOI_GRID_CENTER);
+    const bool gridHoldsBox = gridWidth >= AOI_GRID_CENTER + halfColumns && gridHeight >= AOI_GRID_CENTER + halfRows;
 
     auto* array = new QSurfaceDataArray;
-    if (data) {
+    if (data && gridHoldsBox) {
         for (int first = AOI_GRID_CENTER - halfColumns; first < AOI_GRID_CENTER + halfColumns; ++first) {
             auto row = std::make_unique<QSurfaceDataRow>();
             for (int second = AOI_GRID_CENTER - halfRows; second < AOI_GRID_CENTER + halfRows; ++second) {
@@ -163,9 +186,13 @@ void Dual2D3DView::save2DImage()
 
 void Dual2D3DView::save3DImage()
 {
+    if (!m_graph)
+        return;
     const QString name = DialogProvider::instance()->getSaveFileName(
         nullptr, QStringLiteral("Save graph"), QStringLiteral("."), QStringLiteral("PNG files (*.png)"));
     if (name.isEmpty())
         return;
-    m_graph->renderToImage(0, QSize()).save(name);
+    if (!m_graph->renderToImage(0, QSize()).save(name))
+        DialogProvider::instance()->information(nullptr, QStringLiteral("Save graph"),
+                                                QStringLiteral("Cannot save %1").arg(name));
 }

@@ -20,17 +20,39 @@ MidLinePixmapItem::~MidLinePixmapItem() = default;
 
 void MidLinePixmapItem::setMidLineVisible(bool visible)
 {
+    if (visible == m_midLineVisible)
+        return;
+    prepareGeometryChange();
     m_midLineVisible = visible;
+}
+
+bool MidLinePixmapItem::isDrawn() const
+{
+    return pixmap().width() >= minimumDrawnSide && pixmap().height() >= minimumDrawnSide;
+}
+
+QRectF MidLinePixmapItem::boundingRect() const
+{
+    const QRectF picture = pictureRect();
+    if (!m_midLineVisible || !isDrawn())
+        return picture;
+    // The one-pixel pen with square caps reaches half a pixel beyond the line on every side.
+    const int x = pixmap().width() / 2;
+    return picture.united(QRectF(x - 0.5, -midLineReach - 0.5, 1.0, 2.0 * midLineReach + 1.0));
+}
+
+QRectF MidLinePixmapItem::pictureRect() const
+{
+    return QGraphicsPixmapItem::boundingRect();
 }
 
 void MidLinePixmapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)
 {
     Q_UNUSED(option);
     Q_UNUSED(widget);
-    const int w = pixmap().width();
-    const int h = pixmap().height();
-    if (w < minimumDrawnSide || h < minimumDrawnSide)
+    if (!isDrawn())
         return;
+    const int w = pixmap().width();
     painter->drawPixmap(0, 0, pixmap());
     if (m_midLineVisible) {
         painter->setPen(QPen(QBrush(Qt::blue, Qt::SolidPattern), 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));

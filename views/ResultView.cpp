@@ -23,6 +23,7 @@ ResultView::~ResultView() = default;
 void ResultView::setOverlayImage(const QImage& image)
 {
     m_overlayItem->setPixmap(QPixmap::fromImage(image));
+    growSceneRect(m_overlayItem->sceneBoundingRect());
 }
 
 void ResultView::save2DImage()

@@ -3,6 +3,7 @@
 #include "MidLinePixmapItem.h"
 
 #include <QGraphicsEllipseItem>
+#include <QGraphicsScene>
 #include <QPixmap>
 
 SingleImageView::SingleImageView(Qt::AspectRatioMode scaleAspect, Qt::TransformationMode scaleMode)
@@ -11,6 +12,7 @@ SingleImageView::SingleImageView(Qt::AspectRatioMode scaleAspect, Qt::Transforma
 {
     m_pixmapItem = addPictureItem();
     m_aoiEllipse = addAOIEllipse(m_aoiHalfWidth, m_aoiHeight);
+    m_scene->setSceneRect(m_aoiEllipse->sceneBoundingRect());
 }
 
 SingleImageView::~SingleImageView() = default;
@@ -21,6 +23,7 @@ void SingleImageView::setImage(const QImage& image)
     m_image = image;
     m_originalImage = image;
     m_pixmapItem->setPixmap(QPixmap::fromImage(m_image));
+    growSceneRect(m_pixmapItem->mapRectToScene(m_pixmapItem->pictureRect()));
 }
 
 void SingleImageView::scaleImage(double factor)
@@ -29,6 +32,7 @@ void SingleImageView::scaleImage(double factor)
         return;
     m_image = scaledImage(m_originalImage, factor, m_scaleAspect, m_scaleMode);
     m_pixmapItem->setPixmap(QPixmap::fromImage(m_image));
+    growSceneRect(m_pixmapItem->mapRectToScene(m_pixmapItem->pictureRect()));
 }
 
 const QImage& SingleImageView::image() const
@@ -51,18 +55,29 @@ void SingleImageView::setAOIPos(const QPointF& pos)
     m_aoiX = pos.x();
     m_aoiY = pos.y();
     m_aoiEllipse->setPos(m_aoiX, m_aoiY);
+    growSceneRect(m_aoiEllipse->sceneBoundingRect());
 }
 
 void SingleImageView::setAOIHalfWidth(double halfWidth)
 {
     m_aoiHalfWidth = halfWidth;
     m_aoiEllipse->setRect(0, 0, 2 * m_aoiHalfWidth, m_aoiHeight);
+    growSceneRect(m_aoiEllipse->sceneBoundingRect());
 }
 
 void SingleImageView::setAOIHeight(double height)
 {
     m_aoiHeight = height;
     m_aoiEllipse->setRect(0, 0, 2 * m_aoiHalfWidth, m_aoiHeight);
+    growSceneRect(m_aoiEllipse->sceneBoundingRect());
+}
+
+// Left to itself the scene would grow to every item's bounding rectangle, the mid
+// line's 200000 pixels included, and the graphics view would scroll along the
+// line instead of centring the picture. It grows the same way without the line.
+void SingleImageView::growSceneRect(const QRectF& sceneArea)
+{
+    m_scene->setSceneRect(m_scene->sceneRect().united(sceneArea));
 }
 
 double SingleImageView::aoiX() const

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 
 class MidLinePixmapItem;
 class QGraphicsEllipseItem;
@@ -34,6 +35,10 @@ public:
 
 protected:
     SingleImageView(Qt::AspectRatioMode scaleAspect, Qt::TransformationMode scaleMode);
+
+    // Widens the area the graphics view shows to hold this rectangle (scene
+    // coordinates) as well; it never shrinks.
+    void growSceneRect(const QRectF& sceneArea);
 
     QImage m_image;
     QImage m_originalImage;

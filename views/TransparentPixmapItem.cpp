@@ -1,6 +1,7 @@
 #include "TransparentPixmapItem.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 constexpr int minimumDrawnSide = 10;
@@ -26,6 +27,9 @@ double TransparentPixmapItem::paintOpacity() const
 
 void TransparentPixmapItem::setCentered(bool centered)
 {
+    if (centered == m_centered)
+        return;
+    prepareGeometryChange();
     m_centered = centered;
 }
 
@@ -40,6 +44,13 @@ QPoint TransparentPixmapItem::pixmapOrigin() const
 QRectF TransparentPixmapItem::boundingRect() const
 {
     return QRectF(pixmapOrigin(), QSizeF(pixmap().width(), pixmap().height()));
+}
+
+// The base's shape (the pixmap's area, or its mask) lies at the base's offset;
+// the picture is drawn from pixmapOrigin.
+QPainterPath TransparentPixmapItem::shape() const
+{
+    return QGraphicsPixmapItem::shape().translated(pixmapOrigin() - offset());
 }
 
 void TransparentPixmapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget)

@@ -18,6 +18,8 @@ public:
     void setCentered(bool centered);
 
     QRectF boundingRect() const override;
+    // Where the picture is drawn, so item queries agree with what is seen.
+    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:

@@ -57,3 +57,13 @@ inline QImage filledImage(int width, int height, const QColor& colour,
     image.fill(colour);
     return image;
 }
+
+// Left half black, right half white: smoothing shows up as greys at the edge.
+inline QImage blackWhiteImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.scanLine(y)[x] = x < width / 2 ? 0 : 255;
+    return image;
+}

@@ -10,7 +10,19 @@ class tst_DialogProvider : public QObject
 private slots:
     void installedProviderAnswers();
     void nullRestoresStandardDialogs();
+    void setInstanceReturnsReplacedProvider();
+    void nestedFakeRestoresOuterFake();
+    void fakeRestoresProviderInstalledBeforeIt();
 };
+
+namespace {
+// A provider that a window test might install around a whole test case.
+class SilentProvider : public DialogProvider
+{
+public:
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
+};
+}
 
 void tst_DialogProvider::installedProviderAnswers()
 {
@@ -36,6 +48,42 @@ void tst_DialogProvider::nullRestoresStandardDialogs()
     }
     QCOMPARE(DialogProvider::instance(), standard);
     QVERIFY(dynamic_cast<FakeDialogProvider*>(standard) == nullptr);
+}
+
+void tst_DialogProvider::setInstanceReturnsReplacedProvider()
+{
+    SilentProvider first;
+    SilentProvider second;
+
+    QCOMPARE(DialogProvider::setInstance(&first), nullptr);
+    QCOMPARE(DialogProvider::setInstance(&second), &first);
+    QCOMPARE(DialogProvider::setInstance(nullptr), &second);
+    QVERIFY(dynamic_cast<SilentProvider*>(DialogProvider::instance()) == nullptr);
+}
+
+void tst_DialogProvider::nestedFakeRestoresOuterFake()
+{
+    FakeDialogProvider outer(QStringLiteral("outer.png"));
+    {
+        FakeDialogProvider inner(QStringLiteral("inner.png"));
+        QCOMPARE(DialogProvider::instance(), &inner);
+    }
+
+    QCOMPARE(DialogProvider::instance(), &outer);
+    QCOMPARE(DialogProvider::instance()->getSaveFileName(nullptr, "Save image", ".", "PNG files (*.png)"),
+             QStringLiteral("outer.png"));
+}
+
+void tst_DialogProvider::fakeRestoresProviderInstalledBeforeIt()
+{
+    SilentProvider installed;
+    DialogProvider::setInstance(&installed);
+    {
+        FakeDialogProvider fake;
+        QCOMPARE(DialogProvider::instance(), &fake);
+    }
+    QCOMPARE(DialogProvider::instance(), &installed);
+    DialogProvider::setInstance(nullptr);
 }
 
 QTEST_MAIN(tst_DialogProvider)

@@ -2,6 +2,9 @@
 #include "Dual2D3DView.h"
 #include "FakeDialogProvider.h"
 #include "GLDriverPin.h"
+#include "SceneSnapshot.h"
+#include "SolutionGrid.h"
+#include "WorkingDirectory.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -53,6 +56,16 @@ AOIGrid indexedGrid()
     return grid;
 }
 
+// The same numbering on a grid of any size, for grids that are not the analysis grid.
+double** indexedGrid(int width, int height)
+{
+    double** grid = allocateGrid<double>(width, height);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            grid[x][y] = x * 1000 + y;
+    return grid;
+}
+
 struct GridDeleter
 {
     void operator()(double** grid) const { freeGrid(grid); }
@@ -75,10 +88,15 @@ private slots:
     void window_data();
     void window();
     void nullGridGivesEmptySurface();
+    void gridMustHoldTheBox_data();
+    void gridMustHoldTheBox();
+    void emptySolutionGridGivesEmptySurface();
     void clipping_data();
     void clipping();
 
     void initLeavesSevenEntriesAndTopView();
+    void secondInitChangesNothing();
+    void initWithoutParentIsRefused();
     void cameraPresets_data();
     void cameraPresets();
     void directlyAboveLooksDownWithoutPerspective();
@@ -89,8 +107,10 @@ private slots:
     void shownGraphRendersAPicture();
     void cancelledGraphSaveWritesNothing();
     void graphSaveWritesRenderedGraph();
+    void failedGraphSaveIsReported();
     void saveButtonAsksForGraphName();
     void pictureSave();
+    void failedPictureSaveIsReported();
 
     void graphWithoutContainerDiesWithView();
     void graphInContainerBelongsToContainer();
@@ -215,6 +235,54 @@ void tst_Dual2D3DView::nullGridGivesEmptySurface()
     QCOMPARE(view.graph()->axisY()->max(), 1.0f);
 }
 
+void tst_Dual2D3DView::gridMustHoldTheBox_data()
+{
+    QTest::addColumn<int>("gridWidth");
+    QTest::addColumn<int>("gridHeight");
+    QTest::addColumn<int>("rows"); // of the 50 x 50 box: first 206 .. 305, second 231 .. 280
+    QTest::addColumn<int>("items");
+    QTest::newRow("306 x 281 holds the box exactly") << 306 << 281 << 100 << 50;
+    QTest::newRow("305 wide misses the box's last column") << 305 << 281 << 0 << 0;
+    QTest::newRow("280 high misses the box's last row") << 306 << 280 << 0 << 0;
+    QTest::newRow("grid of 0 x 0") << 0 << 0 << 0 << 0;
+    QTest::newRow("negative size") << -1 << -1 << 0 << 0;
+}
+
+// Run under AddressSanitizer, a read outside the grid stops the test.
+void tst_Dual2D3DView::gridMustHoldTheBox()
+{
+    QFETCH(int, gridWidth);
+    QFETCH(int, gridHeight);
+    QFETCH(int, rows);
+    QFETCH(int, items);
+    GridHolder grid(indexedGrid(gridWidth, gridHeight));
+    ProbedView view;
+
+    view.set3DData(grid.get(), 50, 50, 0.0, 2.0, false, 0, 0, gridWidth, gridHeight);
+
+    QCOMPARE(view.proxy()->rowCount(), rows);
+    QCOMPARE(view.graph()->axisY()->max(), 2.0f);
+    if (rows == 0)
+        return;
+    QCOMPARE(view.proxy()->columnCount(), items);
+    QCOMPARE(view.proxy()->array()->last()->last().position(), QVector3D(280, 305280, 305));
+}
+
+// The product and solution grids are sized by their reset; one reset to nothing
+// still hands out a table, of width 0.
+void tst_Dual2D3DView::emptySolutionGridGivesEmptySurface()
+{
+    SolutionGrid solution;
+    solution.reset(0, 0);
+    QVERIFY(solution.values());
+    ProbedView view;
+
+    view.set3DData(solution.values(), 50, 50, 0.0, 1.0, false, 0, 0, 0, 0);
+
+    QCOMPARE(view.proxy()->rowCount(), 0);
+    QCOMPARE(view.graph()->axisY()->max(), 1.0f);
+}
+
 void tst_Dual2D3DView::clipping_data()
 {
     QTest::addColumn<double>("value");
@@ -269,6 +337,52 @@ void tst_Dual2D3DView::initLeavesSevenEntriesAndTopView()
     QVERIFY(container);
     QCOMPARE(container->parentWidget(), &form.window);
     QVERIFY(view.graph()->isVisible());
+}
+
+void tst_Dual2D3DView::secondInitChangesNothing()
+{
+    FakeDialogProvider dialogs;
+    GraphWindow form;
+    ProbedView view;
+    view.init3DView(&form.window, form.layout, form.cameraCombo, form.saveButton);
+    QWidget* container = form.layout->itemAt(0)->widget();
+    emit form.cameraCombo->activated(0);
+
+    view.init3DView(&form.window, form.layout, form.cameraCombo, form.saveButton);
+
+    QCOMPARE(form.layout->count(), 1);
+    QCOMPARE(form.layout->itemAt(0)->widget(), container);
+    QCOMPARE(form.cameraCombo->count(), 7);
+    // The camera chosen before stays; a second init would have gone back to the top view.
+    QCOMPARE(view.camera()->cameraPreset(), Q3DCamera::CameraPresetRight);
+    QVERIFY(!view.graph()->isOrthoProjection());
+    // One connection: one click, one dialog.
+    form.saveButton->click();
+    QCOMPARE(dialogs.requests().size(), 1);
+}
+
+void tst_Dual2D3DView::initWithoutParentIsRefused()
+{
+    FakeDialogProvider dialogs;
+    GraphWindow form;
+    auto* view = new ProbedView;
+    QPointer<Q3DSurface> graph = view->graph();
+
+    view->init3DView(nullptr, form.layout, form.cameraCombo, form.saveButton);
+
+    QCOMPARE(form.layout->count(), 0);
+    QCOMPARE(form.cameraCombo->count(), 0);
+    form.saveButton->click();
+    QVERIFY(dialogs.requests().isEmpty());
+    QVERIFY(!view->graph()->isVisible());
+
+    // Refused, not used up: the window can still take the graph.
+    view->init3DView(&form.window, form.layout, form.cameraCombo, form.saveButton);
+    QCOMPARE(form.layout->count(), 1);
+    QCOMPARE(form.cameraCombo->count(), 7);
+
+    delete view;
+    QVERIFY(!graph.isNull());
 }
 
 void tst_Dual2D3DView::cameraPresets_data()
@@ -386,10 +500,15 @@ void tst_Dual2D3DView::shownGraphRendersAPicture()
 
 void tst_Dual2D3DView::cancelledGraphSaveWritesNothing()
 {
-    QTemporaryDir dir;
+    WorkingDirectory dir;
     QVERIFY(dir.isValid());
     FakeDialogProvider dialogs; // answers "" as a cancelled dialog does
+    GraphWindow form;
     ProbedView view;
+    view.init3DView(&form.window, form.layout, form.cameraCombo, form.saveButton);
+    form.window.resize(320, 240);
+    form.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.graph()));
 
     view.save3DImage();
 
@@ -400,7 +519,7 @@ void tst_Dual2D3DView::cancelledGraphSaveWritesNothing()
     QCOMPARE(request.caption, QStringLiteral("Save graph"));
     QCOMPARE(request.dir, QStringLiteral("."));
     QCOMPARE(request.filter, QStringLiteral("PNG files (*.png)"));
-    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY(dir.isEmpty());
 }
 
 void tst_Dual2D3DView::graphSaveWritesRenderedGraph()
@@ -423,6 +542,30 @@ void tst_Dual2D3DView::graphSaveWritesRenderedGraph()
     QCOMPARE(saved.size(), view.graph()->size());
 }
 
+void tst_Dual2D3DView::failedGraphSaveIsReported()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath("missing/graph.png");
+    FakeDialogProvider dialogs(name);
+    GraphWindow form;
+    ProbedView view;
+    view.init3DView(&form.window, form.layout, form.cameraCombo, form.saveButton);
+    form.window.resize(320, 240);
+    form.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.graph()));
+
+    view.save3DImage();
+
+    QVERIFY(!QFile::exists(name));
+    QCOMPARE(dialogs.requests().size(), 2);
+    const FakeDialogProvider::Request& message = dialogs.requests().at(1);
+    QCOMPARE(message.kind, QStringLiteral("information"));
+    QVERIFY(!message.parent);
+    QCOMPARE(message.caption, QStringLiteral("Save graph"));
+    QCOMPARE(message.dir, QStringLiteral("Cannot save ") + name);
+}
+
 void tst_Dual2D3DView::saveButtonAsksForGraphName()
 {
     FakeDialogProvider dialogs;
@@ -438,7 +581,7 @@ void tst_Dual2D3DView::saveButtonAsksForGraphName()
 
 void tst_Dual2D3DView::pictureSave()
 {
-    QTemporaryDir dir;
+    WorkingDirectory dir;
     QVERIFY(dir.isValid());
     FakeDialogProvider dialogs;
     ProbedView view;
@@ -448,18 +591,36 @@ void tst_Dual2D3DView::pictureSave()
     view.setMidLineVisible(true);
 
     view.save2DImage();
-    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY(dir.isEmpty());
 
-    const QString name = dir.filePath("picture.png");
-    dialogs.setAnswer(name);
+    // A plain name, as the dialog's start directory "." gives it, lands in the working directory.
+    dialogs.setAnswer(QStringLiteral("picture.png"));
     view.save2DImage();
 
     QCOMPARE(dialogs.requests().size(), 2);
     QCOMPARE(dialogs.requests().first().caption, QStringLiteral("Save image"));
-    const QImage saved(name);
+    QCOMPARE(dialogs.requests().first().dir, QStringLiteral("."));
+    const QImage saved(dir.filePath("picture.png"));
     QCOMPARE(saved.size(), QSize(30, 20));
     // The mid line at x = 15 is not part of the saved picture.
     QCOMPARE(QColor(saved.pixel(15, 10)), QColor(77, 77, 77));
+}
+
+void tst_Dual2D3DView::failedPictureSaveIsReported()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath("missing/picture.png");
+    FakeDialogProvider dialogs(name);
+    ProbedView view;
+    view.setImage(filledImage(30, 20, QColor(77, 77, 77)));
+
+    view.save2DImage();
+
+    QCOMPARE(dialogs.requests().size(), 2);
+    QCOMPARE(dialogs.requests().at(1).kind, QStringLiteral("information"));
+    QCOMPARE(dialogs.requests().at(1).caption, QStringLiteral("Save image"));
+    QCOMPARE(dialogs.requests().at(1).dir, QStringLiteral("Cannot save ") + name);
 }
 
 void tst_Dual2D3DView::graphWithoutContainerDiesWithView()

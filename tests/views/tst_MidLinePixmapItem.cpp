@@ -31,7 +31,10 @@ private slots:
     void smallPicturesAreNotDrawn_data();
     void smallPicturesAreNotDrawn();
     void midLineReachesBeyondPicture();
-    void boundingRectIsThePixmaps();
+    void lineDrawnInRepaintAwayFromPicture();
+    void boundingRect_data();
+    void boundingRect();
+    void switchingLineUpdatesSceneIndex();
     void toImageIsPictureWithoutMidLine();
     void toImageKeepsTransparentPartsClear();
     void toImageWithoutPixmapIsEmpty();
@@ -104,11 +107,58 @@ void tst_MidLinePixmapItem::midLineReachesBeyondPicture()
     QCOMPARE(shot.at(5, -25), white);
 }
 
-void tst_MidLinePixmapItem::boundingRectIsThePixmaps()
+void tst_MidLinePixmapItem::lineDrawnInRepaintAwayFromPicture()
 {
     QGraphicsScene scene;
-    const MidLinePixmapItem* item = addPicture(scene, 30, 12, true);
-    QCOMPARE(item->boundingRect(), QRectF(0, 0, 30, 12));
+    addPicture(scene, 20, 20, true);
+
+    // Only the strip from 40 to 20 pixels above the picture, as a scrolled view repaints it.
+    const SceneSnapshot shot(&scene, QRectF(0, -40, 20, 20));
+
+    QCOMPARE(shot.at(10, -30), blue);
+    QCOMPARE(shot.at(9, -30), white);
+}
+
+void tst_MidLinePixmapItem::boundingRect_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("midLine");
+    QTest::addColumn<QRectF>("rect");
+    // The line at x = width / 2 with a one-pixel square-capped pen covers
+    // x - 0.5 .. x + 0.5 and -100000.5 .. 100000.5.
+    QTest::newRow("line off: the picture") << 30 << 12 << false << QRectF(0, 0, 30, 12);
+    QTest::newRow("line on: picture and the line's length") << 30 << 12 << true << QRectF(0, -100000.5, 30, 200001);
+    QTest::newRow("line on, 11 wide: line at 5") << 11 << 20 << true << QRectF(0, -100000.5, 11, 200001);
+    QTest::newRow("line on, picture too small to draw") << 9 << 400 << true << QRectF(0, 0, 9, 400);
+}
+
+void tst_MidLinePixmapItem::boundingRect()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, midLine);
+    QFETCH(QRectF, rect);
+    QGraphicsScene scene;
+    const MidLinePixmapItem* item = addPicture(scene, width, height, midLine);
+
+    QCOMPARE(item->boundingRect(), rect);
+    QCOMPARE(item->pictureRect(), QRectF(0, 0, width, height));
+}
+
+void tst_MidLinePixmapItem::switchingLineUpdatesSceneIndex()
+{
+    QGraphicsScene scene;
+    MidLinePixmapItem* item = addPicture(scene, 30, 12, false);
+    // A strip across the line, far above the picture.
+    const QRectF alongLine(10, -5000, 10, 10);
+    QVERIFY(scene.items(alongLine, Qt::IntersectsItemBoundingRect).isEmpty());
+
+    item->setMidLineVisible(true);
+    QVERIFY(scene.items(alongLine, Qt::IntersectsItemBoundingRect).contains(item));
+
+    item->setMidLineVisible(false);
+    QVERIFY(scene.items(alongLine, Qt::IntersectsItemBoundingRect).isEmpty());
 }
 
 void tst_MidLinePixmapItem::toImageIsPictureWithoutMidLine()

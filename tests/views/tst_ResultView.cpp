@@ -3,8 +3,8 @@
 #include "ResultView.h"
 #include "SceneSnapshot.h"
 #include "TransparentPixmapItem.h"
+#include "WorkingDirectory.h"
 
-#include <QDir>
 #include <QGraphicsScene>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -59,9 +59,11 @@ private slots:
     void overlayStartsHalfTransparentAtTopLeft();
     void overlayIgnoresPictureChanges();
     void sceneShowsOverlayOverPicture();
+    void sceneGrowsToHoldLargerOverlay();
     void savedPictureBlendsOverlay_data();
     void savedPictureBlendsOverlay();
     void cancelledSaveWritesNothing();
+    void failedSaveIsReported();
     void graphWithoutContainerDiesWithView();
 };
 
@@ -107,6 +109,18 @@ void tst_ResultView::sceneShowsOverlayOverPicture()
 
     QVERIFY2(closeTo(snapshot.at(5, 5), blended), describe(snapshot.at(5, 5)));
     QCOMPARE(snapshot.at(10, 10), grey);
+}
+
+void tst_ResultView::sceneGrowsToHoldLargerOverlay()
+{
+    ProbedResultView view;
+    view.setMidLineVisible(true);
+    view.setImage(filledImage(20, 20, grey));
+
+    view.setOverlayImage(overlayWithRedCells(200, 120, {}));
+
+    // The overlay from (0, 0) and the default outline, whose pen reaches to -0.5.
+    QCOMPARE(view.scene()->sceneRect(), QRectF(-0.5, -0.5, 200.5, 120.5));
 }
 
 void tst_ResultView::savedPictureBlendsOverlay_data()
@@ -159,7 +173,7 @@ void tst_ResultView::savedPictureBlendsOverlay()
 
 void tst_ResultView::cancelledSaveWritesNothing()
 {
-    QTemporaryDir dir;
+    WorkingDirectory dir;
     QVERIFY(dir.isValid());
     FakeDialogProvider dialogs;
     ProbedResultView view;
@@ -174,7 +188,26 @@ void tst_ResultView::cancelledSaveWritesNothing()
     QCOMPARE(request.caption, QStringLiteral("Save image"));
     QCOMPARE(request.dir, QStringLiteral("."));
     QCOMPARE(request.filter, QStringLiteral("PNG files (*.png)"));
-    QVERIFY(QDir(dir.path()).isEmpty());
+    QVERIFY(dir.isEmpty());
+}
+
+void tst_ResultView::failedSaveIsReported()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath("missing/result.png");
+    FakeDialogProvider dialogs(name);
+    ProbedResultView view;
+    view.setImage(filledImage(20, 20, grey));
+    view.setOverlayImage(overlayWithRedCells(20, 20, {QPoint(5, 5)}));
+
+    view.save2DImage();
+
+    QCOMPARE(dialogs.requests().size(), 2);
+    const FakeDialogProvider::Request& message = dialogs.requests().at(1);
+    QCOMPARE(message.kind, QStringLiteral("information"));
+    QCOMPARE(message.caption, QStringLiteral("Save image"));
+    QCOMPARE(message.dir, QStringLiteral("Cannot save ") + name);
 }
 
 // The evaluation view's graph is never handed to a window container.

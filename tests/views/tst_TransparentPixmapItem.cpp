@@ -27,6 +27,9 @@ private slots:
     void startsOpaqueAndCentred();
     void boundingRect_data();
     void boundingRect();
+    void itemQueriesFindDrawnPicture_data();
+    void itemQueriesFindDrawnPicture();
+    void switchingCentringTellsTheScene();
     void centredPictureDrawnFromTruncatedHalves();
     void uncentredPictureDrawnFromOrigin();
     void blendsAtItsPaintOpacity_data();
@@ -65,6 +68,47 @@ void tst_TransparentPixmapItem::boundingRect()
     QGraphicsScene scene;
     const TransparentPixmapItem* item = addPicture(scene, width, height, centered);
     QCOMPARE(item->boundingRect(), rect);
+}
+
+void tst_TransparentPixmapItem::itemQueriesFindDrawnPicture_data()
+{
+    QTest::addColumn<bool>("centered");
+    QTest::addColumn<QPointF>("point");
+    QTest::addColumn<bool>("found");
+    // A 100 x 50 picture covers (-50, -25) .. (50, 25) centred, (0, 0) .. (100, 50) otherwise.
+    QTest::newRow("centred: point only the centred rectangle holds") << true << QPointF(-10, -10) << true;
+    QTest::newRow("centred: point only the uncentred rectangle holds") << true << QPointF(60, 30) << false;
+    QTest::newRow("centred: point both hold") << true << QPointF(10, 10) << true;
+    QTest::newRow("not centred: point only the centred rectangle holds") << false << QPointF(-10, -10) << false;
+    QTest::newRow("not centred: point only the uncentred rectangle holds") << false << QPointF(60, 30) << true;
+}
+
+void tst_TransparentPixmapItem::itemQueriesFindDrawnPicture()
+{
+    QFETCH(bool, centered);
+    QFETCH(QPointF, point);
+    QFETCH(bool, found);
+    QGraphicsScene scene;
+    TransparentPixmapItem* item = addPicture(scene, 100, 50, centered);
+
+    QCOMPARE(item->contains(point), found);
+    QCOMPARE(scene.items(point).contains(item), found);
+}
+
+void tst_TransparentPixmapItem::switchingCentringTellsTheScene()
+{
+    QGraphicsScene scene;
+    TransparentPixmapItem* item = addPicture(scene, 100, 50, true);
+    QVERIFY(scene.items(QPointF(-10, -10)).contains(item));
+    QCOMPARE(scene.sceneRect(), QRectF(-50, -25, 100, 50));
+
+    item->setCentered(false);
+
+    // The scene learns of the move: its area grows to hold the picture's new place.
+    QCOMPARE(scene.sceneRect(), QRectF(-50, -25, 150, 75));
+    QVERIFY(scene.items(QPointF(60, 30)).contains(item));
+    QVERIFY(!scene.items(QPointF(-10, -10)).contains(item));
+    QCOMPARE(item->boundingRect(), QRectF(0, 0, 100, 50));
 }
 
 void tst_TransparentPixmapItem::centredPictureDrawnFromTruncatedHalves()

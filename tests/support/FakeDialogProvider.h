@@ -8,7 +8,8 @@
 class QWidget;
 
 // Answers file dialogs with a prepared name and records every request. It
-// installs itself for its lifetime, so a test cannot leave it behind.
+// installs itself for its lifetime and then puts back the provider it replaced,
+// so a test cannot leave it behind and fakes can be nested.
 class FakeDialogProvider : public DialogProvider
 {
 public:
@@ -23,11 +24,11 @@ public:
 
     explicit FakeDialogProvider(const QString& answer = QString())
         : m_answer(answer)
+        , m_replaced(DialogProvider::setInstance(this))
     {
-        DialogProvider::setInstance(this);
     }
 
-    ~FakeDialogProvider() override { DialogProvider::setInstance(nullptr); }
+    ~FakeDialogProvider() override { DialogProvider::setInstance(m_replaced); }
 
     FakeDialogProvider(const FakeDialogProvider&) = delete;
     FakeDialogProvider& operator=(const FakeDialogProvider&) = delete;
@@ -56,5 +57,6 @@ public:
 
 private:
     QString m_answer;
+    DialogProvider* m_replaced = nullptr;
     QList<Request> m_requests;
 };

@@ -190,10 +190,8 @@ void FFTFilter::createFilterMask()
             default:
                 break;
             }
-            // Both parts carry the value: a kept frequency is multiplied by 1 + i,
-            // which gives the filtered image a gain of √2.
-            const float m = pass ? 1.0f : 0.0f;
-            row[c] = cv::Vec2f(m, m);
+            // A real mask: a kept frequency passes unchanged (unit gain).
+            row[c] = cv::Vec2f(pass ? 1.0f : 0.0f, 0.0f);
         }
     }
 }

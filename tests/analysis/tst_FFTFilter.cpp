@@ -170,13 +170,13 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("expected");
-        QTest::newRow("low-pass at 0 keeps the zero frequency: 100 √2") << QSize(512, 512) << int(LowPass) << 141;
+        QTest::newRow("low-pass at 0 keeps the zero frequency: 100") << QSize(512, 512) << int(LowPass) << 100;
         QTest::newRow("high-pass at 0 removes it") << QSize(512, 512) << int(HighPass) << 0;
-        QTest::newRow("odd 5 x 5: the zero frequency meets the mask centre") << QSize(5, 5) << int(LowPass) << 141;
+        QTest::newRow("odd 5 x 5: the zero frequency meets the mask centre") << QSize(5, 5) << int(LowPass) << 100;
         QTest::newRow("odd 5 x 5, high-pass") << QSize(5, 5) << int(HighPass) << 0;
-        QTest::newRow("mixed 6 x 5") << QSize(6, 5) << int(LowPass) << 141;
-        QTest::newRow("mixed 5 x 6") << QSize(5, 6) << int(LowPass) << 141;
-        QTest::newRow("a single pixel") << QSize(1, 1) << int(LowPass) << 141;
+        QTest::newRow("mixed 6 x 5") << QSize(6, 5) << int(LowPass) << 100;
+        QTest::newRow("mixed 5 x 6") << QSize(5, 6) << int(LowPass) << 100;
+        QTest::newRow("a single pixel") << QSize(1, 1) << int(LowPass) << 100;
         QTest::newRow("an unknown type passes nothing") << QSize(512, 512) << 4 << 0;
     }
 
@@ -204,7 +204,7 @@ private slots:
 
     void everyFrequencyPasses()
     {
-        // The output is √2 × the input before the limit to 255.
+        // Unit gain: the image comes back unchanged, the bright end included.
         QFETCH(int, type);
         QFETCH(float, cutoff1);
         QFETCH(float, cutoff2);
@@ -220,12 +220,54 @@ private slots:
             return 100;
         });
         const QImage result = filtered(input, type, cutoff1, cutoff2);
-        QCOMPARE(grey(result, 10, 10), 253);
-        QCOMPARE(grey(result, 20, 10), 255);
+        QCOMPARE(grey(result, 10, 10), 179);
+        QCOMPARE(grey(result, 20, 10), 180);
         QCOMPARE(grey(result, 30, 10), 255);
         QCOMPARE(grey(result, 40, 10), 0);
-        QCOMPARE(grey(result, 0, 0), 141);
-        QCOMPARE(grey(result, 511, 511), 141);
+        QCOMPARE(grey(result, 0, 0), 100);
+        QCOMPARE(grey(result, 511, 511), 100);
+    }
+
+    void lowPassAtRadiusZeroGivesTheMean_data()
+    {
+        // Below radius 1 the low-pass keeps the zero frequency alone (the next ones lie
+        // at distance 1). It holds the pixel sum, so every output pixel is the mean grey
+        // level, taken to the nearest integer by the saturating conversion (not
+        // truncated). The means are kept away from a half, where float rounding could tip them.
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<float>("cutoff1");
+        QTest::addColumn<int>("expected");
+        static const int up[] = {100, 100, 100, 103};
+        static const int down[] = {100, 101, 100, 100};
+        // The main window's defaults: both fractions 0 give cut-offs 0 and 25.6.
+        QTest::newRow("columns 100, 100, 100, 103: mean 100.75 gives 101")
+            << greyImage(512, 512, [](int x, int) { return up[x % 4]; }) << 0.0f << 101;
+        QTest::newRow("rows 100, 101, 100, 100: mean 100.25 gives 100")
+            << greyImage(512, 512, [](int, int y) { return down[y % 4]; }) << 0.0f << 100;
+        QTest::newRow("top quarter white on black: mean 63.75 gives 64")
+            << greyImage(512, 512, [](int, int y) { return y < 128 ? 255 : 0; }) << 0.0f << 64;
+        QTest::newRow("one white pixel on black: mean 255 / 512² gives 0")
+            << impulseImage(256, 256, 255) << 0.0f << 0;
+        QTest::newRow("radius 0.9 keeps the zero frequency alone too")
+            << greyImage(512, 512, [](int x, int) { return up[x % 4]; }) << 0.9f << 101;
+    }
+
+    void lowPassAtRadiusZeroGivesTheMean()
+    {
+        QFETCH(QImage, image);
+        QFETCH(float, cutoff1);
+        QFETCH(int, expected);
+        const QImage result = filtered(image, LowPass, cutoff1, 25.6f);
+        QCOMPARE(result.size(), QSize(512, 512));
+        int lowest = 255;
+        int highest = 0;
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 512; ++x) {
+                lowest = qMin(lowest, grey(result, x, y));
+                highest = qMax(highest, grey(result, x, y));
+            }
+        QCOMPARE(lowest, expected);
+        QCOMPARE(highest, expected);
     }
 
     void bandPassWithReversedCutoffsIsBlack()
@@ -237,8 +279,8 @@ private slots:
 
     void maskEdges_data()
     {
-        // At (0, 0) the image is 150: 100 of zero frequency and 50 of the cosine.
-        // Kept parts come out √2 larger: 50 → 71, 100 → 141, 150 → 212.
+        // At (0, 0) the image is 150: 100 of zero frequency and 50 of the cosine, so
+        // the cosine alone shows 50, the zero frequency alone 100 and both 150.
         QTest::addColumn<int>("kx");
         QTest::addColumn<int>("ky");
         QTest::addColumn<int>("type");
@@ -249,14 +291,14 @@ private slots:
         QTest::newRow("band-pass drops d = 10 on the diagonal (6, 8)") << 6 << 8 << int(BandPass) << 10.0f << 20.0f << 0;
         QTest::newRow("band-pass drops d = 20 exactly, along y") << 0 << 20 << int(BandPass) << 10.0f << 20.0f << 0;
         QTest::newRow("band-pass drops d = 20 on the diagonal (12, 16)") << 12 << 16 << int(BandPass) << 10.0f << 20.0f << 0;
-        QTest::newRow("band-pass keeps d = √101") << 10 << 1 << int(BandPass) << 10.0f << 20.0f << 71;
-        QTest::newRow("band-pass keeps d = 15") << 0 << 15 << int(BandPass) << 10.0f << 20.0f << 71;
-        QTest::newRow("band-reject keeps d = 10 and the zero frequency") << 10 << 0 << int(BandReject) << 10.0f << 20.0f << 212;
-        QTest::newRow("band-reject drops d = √101") << 10 << 1 << int(BandReject) << 10.0f << 20.0f << 141;
-        QTest::newRow("low-pass keeps d equal to the cut-off") << 10 << 0 << int(LowPass) << 10.0f << 0.0f << 212;
-        QTest::newRow("low-pass drops d = √101 above 10") << 10 << 1 << int(LowPass) << 10.0f << 0.0f << 141;
+        QTest::newRow("band-pass keeps d = √101") << 10 << 1 << int(BandPass) << 10.0f << 20.0f << 50;
+        QTest::newRow("band-pass keeps d = 15") << 0 << 15 << int(BandPass) << 10.0f << 20.0f << 50;
+        QTest::newRow("band-reject keeps d = 10 and the zero frequency") << 10 << 0 << int(BandReject) << 10.0f << 20.0f << 150;
+        QTest::newRow("band-reject drops d = √101") << 10 << 1 << int(BandReject) << 10.0f << 20.0f << 100;
+        QTest::newRow("low-pass keeps d equal to the cut-off") << 10 << 0 << int(LowPass) << 10.0f << 0.0f << 150;
+        QTest::newRow("low-pass drops d = √101 above 10") << 10 << 1 << int(LowPass) << 10.0f << 0.0f << 100;
         QTest::newRow("high-pass drops d equal to the cut-off") << 10 << 0 << int(HighPass) << 10.0f << 0.0f << 0;
-        QTest::newRow("high-pass keeps d = √101 above 10") << 10 << 1 << int(HighPass) << 10.0f << 0.0f << 71;
+        QTest::newRow("high-pass keeps d = √101 above 10") << 10 << 1 << int(HighPass) << 10.0f << 0.0f << 50;
     }
 
     void maskEdges()
@@ -279,17 +321,17 @@ private slots:
         QCOMPARE(grey(flat, 0, 0), 100);
         QCOMPARE(grey(flat, 511, 511), 100);
 
-        // All-pass: the image comes back × √2, the padding stays black.
+        // All-pass: the image comes back, the padding stays black.
         const QImage allPass = filtered(constantImage(509, 509, 100), LowPass, 400.0f);
         QCOMPARE(allPass.size(), QSize(512, 512));
-        QCOMPARE(grey(allPass, 508, 508), 141);
+        QCOMPARE(grey(allPass, 508, 508), 100);
         QCOMPARE(grey(allPass, 510, 100), 0);
         QCOMPARE(grey(allPass, 100, 511), 0);
 
-        // Only the zero frequency: the mean 100 × 509² / 512² = 98.83, × √2 = 139.8.
+        // Only the zero frequency: the mean 100 × 509² / 512² = 98.83, to the nearest 99.
         const QImage mean = filtered(constantImage(509, 509, 100), LowPass, 0.0f);
-        QCOMPARE(grey(mean, 0, 0), 140);
-        QCOMPARE(grey(mean, 511, 511), 140);
+        QCOMPARE(grey(mean, 0, 0), 99);
+        QCOMPARE(grey(mean, 511, 511), 99);
     }
 
     void treshold_data()
@@ -396,8 +438,8 @@ private slots:
         QFETCH(QImage, image);
         const QImage result = filtered(image, LowPass, 0.0f);
         QCOMPARE(result.size(), QSize(64, 64));
-        QCOMPARE(grey(result, 0, 0), 141);
-        QCOMPARE(grey(result, 63, 63), 141);
+        QCOMPARE(grey(result, 0, 0), 100);
+        QCOMPARE(grey(result, 63, 63), 100);
     }
 };
 

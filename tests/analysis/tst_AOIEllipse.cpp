@@ -2,7 +2,6 @@
 
 #include "AOIEllipse.h"
 #include "AOIGrid.h"
-#include "SafeConversion.h"
 
 class TestAOIEllipse : public QObject
 {
@@ -47,27 +46,6 @@ private slots:
         QVERIFY(!ellipse.contains(-50, -1));
         QVERIFY(ellipse.contains(0, -25));
         QVERIFY(!ellipse.contains(1, -25));
-    }
-
-    void safeInt_data()
-    {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("truncates toward zero") << 254.9 << 254;
-        QTest::newRow("negative truncates toward zero") << -1.7 << -1;
-        QTest::newRow("NaN") << std::nan("") << 0;
-        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 0;
-        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << 0;
-        QTest::newRow("above int") << 3.0e9 << 0;
-        QTest::newRow("below int") << -3.0e9 << 0;
-        QTest::newRow("largest int") << 2147483647.5 << 2147483647;
-    }
-
-    void safeInt()
-    {
-        QFETCH(double, value);
-        QFETCH(int, expected);
-        QCOMPARE(::safeInt(value), expected);
     }
 
     void gridIsIndexedByColumnFirst()

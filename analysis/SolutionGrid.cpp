@@ -153,8 +153,9 @@ double** SolutionGrid::values()
 
 QImage SolutionGrid::valuesImage()
 {
-    // Values above 1 wrap around (1.5 shows as 126); NaN and huge values show black.
-    return greyImageFromGrid(m_values, m_width, m_height, 255.0);
+    // Amplified products above 1 are the most suspicious cells: they show white, as
+    // the interval counts them as 1. Values below 0 and NaN show black.
+    return clampedGreyImageFromGrid(m_values, m_width, m_height, 255.0);
 }
 
 bool SolutionGrid::isFlagged(int x, int y) const

@@ -349,11 +349,15 @@ private slots:
         QTest::newRow("0.999 truncates to 254") << 0.999 << 254;
         QTest::newRow("0.5 truncates to 127") << 0.5 << 127;
         QTest::newRow("0 is black") << 0.0 << 0;
-        QTest::newRow("1.5 wraps to 126") << 1.5 << 126;
-        QTest::newRow("2.0 wraps to 254") << 2.0 << 254;
-        QTest::newRow("-0.5 truncates to -127, 129 in the low byte") << -0.5 << 129;
-        QTest::newRow("a huge value shows black") << 1.0e300 << 0;
-        QTest::newRow("infinity shows black") << Inf << 0;
+        QTest::newRow("1.5 is above 1: white") << 1.5 << 255;
+        QTest::newRow("2.0 is above 1: white") << 2.0 << 255;
+        QTest::newRow("just above 1: white") << 1.0000001 << 255;
+        QTest::newRow("99.99, the largest amplification: white") << 99.99 << 255;
+        QTest::newRow("-0.5 is below 0: black") << -0.5 << 0;
+        QTest::newRow("-0.001 is below 0: black") << -0.001 << 0;
+        QTest::newRow("a huge value shows white") << 1.0e300 << 255;
+        QTest::newRow("infinity shows white") << Inf << 255;
+        QTest::newRow("minus infinity shows black") << -Inf << 0;
         QTest::newRow("NaN shows black") << NaN << 0;
     }
 
@@ -387,7 +391,7 @@ private slots:
         QVERIFY(std::isinf(grid.values()[0][0]));
         QVERIFY(std::isnan(grid.values()[7][8]));
         const QImage image = grid.valuesImage();
-        QCOMPARE(image.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(image.pixel(0, 0), qRgb(255, 255, 255));
         QCOMPARE(image.pixel(7, 8), qRgb(0, 0, 0));
         // Infinity counts as 1 in the interval, NaN never.
         grid.applyInterval(1.0, 1.0);

@@ -48,6 +48,36 @@ private slots:
         QVERIFY(!ellipse.contains(1, -25));
     }
 
+    void gridOrigin_data()
+    {
+        // 256 − size / 2 in integer division: an odd size starts on the same cell as
+        // the even size one below it and reaches one cell further.
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("originX");
+        QTest::addColumn<int>("originY");
+        QTest::newRow("100 x 50, the start area") << 100 << 50 << 206 << 231;
+        QTest::newRow("100 x 51, odd height") << 100 << 51 << 206 << 231;
+        QTest::newRow("101 x 51, both odd") << 101 << 51 << 206 << 231;
+        QTest::newRow("4 x 2") << 4 << 2 << 254 << 255;
+        QTest::newRow("5 x 5") << 5 << 5 << 254 << 254;
+        QTest::newRow("1 x 1: the centre cell") << 1 << 1 << 256 << 256;
+        QTest::newRow("0 x 0: the centre cell") << 0 << 0 << 256 << 256;
+        QTest::newRow("512 x 512: the whole grid") << 512 << 512 << 0 << 0;
+        QTest::newRow("511 x 511") << 511 << 511 << 1 << 1;
+    }
+
+    void gridOrigin()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, originX);
+        QFETCH(int, originY);
+        const AOIEllipse ellipse(width, height);
+        QCOMPARE(ellipse.gridOriginX(), originX);
+        QCOMPARE(ellipse.gridOriginY(), originY);
+    }
+
     void gridIsIndexedByColumnFirst()
     {
         int** grid = allocateGrid<int>(3, 2, 7);

@@ -2,7 +2,10 @@
 
 #include "FFTFilter.h"
 
+#include <opencv2/core.hpp>
+
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -51,10 +54,93 @@ QImage cosineImage(int kx, int ky)
     });
 }
 
+// A texture of grey values 0 … 255 from a fixed linear congruential sequence.
+QImage noiseImage(int width, int height, std::uint32_t seed)
+{
+    return greyImage(width, height, [&seed](int, int) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 24);
+    });
+}
+
 int grey(const QImage& image, int x, int y)
 {
     return image.constScanLine(y)[x];
 }
+
+// The ideal filter computed the plain way, as a check on the half-spectrum transforms:
+// the complex two-dimensional spectrum of the zero-padded image, each element
+// multiplied by the real mask value at its place in the shifted spectrum (the root of
+// its squared distance to the centre, compared in float), the scaled inverse and its
+// magnitude.
+QImage referenceFilter(const QImage& input, int type, float cutoff1, float cutoff2)
+{
+    const int rows = cv::getOptimalDFTSize(input.height());
+    const int cols = cv::getOptimalDFTSize(input.width());
+    cv::Mat image = cv::Mat::zeros(rows, cols, CV_32F);
+    for (int r = 0; r < input.height(); ++r)
+        for (int c = 0; c < input.width(); ++c)
+            image.at<float>(r, c) = static_cast<float>(grey(input, c, r));
+    cv::Mat spectrum;
+    cv::dft(image, spectrum, cv::DFT_COMPLEX_OUTPUT);
+    const int hx = cols / 2;
+    const int hy = rows / 2;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int dx = (c + hx) % cols - hx;
+            const int dy = (r + hy) % rows - hy;
+            const float d = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+            const bool band = cutoff1 < d && d < cutoff2;
+            const bool pass = type == 0 ? d <= cutoff1 : type == 1 ? d > cutoff1 : type == 2 ? band
+                : type == 3 ? !band : false;
+            if (!pass)
+                spectrum.at<cv::Vec2f>(r, c) = cv::Vec2f(0.0f, 0.0f);
+        }
+    cv::dft(spectrum, spectrum, cv::DFT_INVERSE | cv::DFT_SCALE | cv::DFT_COMPLEX_OUTPUT);
+    QImage result(cols, rows, QImage::Format_Grayscale8);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const cv::Vec2f value = spectrum.at<cv::Vec2f>(r, c);
+            result.scanLine(r)[c] = cv::saturate_cast<uchar>(std::sqrt(value[0] * value[0] + value[1] * value[1]));
+        }
+    return result;
+}
+
+// The largest difference between two grey images of one size, and how many pixels differ.
+std::pair<int, int> difference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::abs(grey(a, x, y) - grey(b, x, y));
+            largest = std::max(largest, d);
+            count += d != 0 ? 1 : 0;
+        }
+    return {largest, count};
+}
+
+// Sets OpenCV's thread count for its lifetime.
+class ThreadCount
+{
+public:
+    explicit ThreadCount(int threads) : m_saved(cv::getNumThreads()) { cv::setNumThreads(threads); }
+    ~ThreadCount() { cv::setNumThreads(m_saved); }
+    ThreadCount(const ThreadCount&) = delete;
+    ThreadCount& operator=(const ThreadCount&) = delete;
+
+private:
+    int m_saved;
+};
+
+// Everything an FFTFilter computes from one image, for comparing runs.
+struct AllResults
+{
+    QImage filtered;
+    QImage spectrum;
+    QImage logarithmicSpectrum;
+    double treshold;
+};
 
 QImage filtered(const QImage& input, int type, float cutoff1, float cutoff2 = 0.0f)
 {
@@ -268,6 +354,121 @@ private slots:
             }
         QCOMPARE(lowest, expected);
         QCOMPARE(highest, expected);
+    }
+
+    void filterMatchesThePlainComputation_data()
+    {
+        // The plain computation rounds differently in the last bits of a float, which
+        // can tip a value lying within about 1e-4 of a half to the other integer: a
+        // difference of 1 in a few pixels, never more.
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<float>("cutoff1");
+        QTest::addColumn<float>("cutoff2");
+        const QImage noise = noiseImage(512, 512, 1);
+        QTest::newRow("512 x 512 noise, low-pass 40") << noise << int(LowPass) << 40.0f << 0.0f;
+        QTest::newRow("512 x 512 noise, low-pass at the whole distance 10") << noise << int(LowPass) << 10.0f << 0.0f;
+        QTest::newRow("512 x 512 noise, high-pass 3.5") << noise << int(HighPass) << 3.5f << 0.0f;
+        QTest::newRow("512 x 512 noise, band-pass 10 to 20") << noise << int(BandPass) << 10.0f << 20.0f;
+        QTest::newRow("512 x 512 noise, band-reject 40 to 90") << noise << int(BandReject) << 40.0f << 90.0f;
+        QTest::newRow("512 x 512 noise, band-pass reaching past the corners") << noise << int(BandPass) << 300.0f << 400.0f;
+        QTest::newRow("odd 75 x 45 noise, band-pass 2 to 9") << noiseImage(75, 45, 2) << int(BandPass) << 2.0f << 9.0f;
+        QTest::newRow("odd 45 x 75 noise, high-pass 5") << noiseImage(45, 75, 3) << int(HighPass) << 5.0f << 0.0f;
+        QTest::newRow("mixed 6 x 5 noise, low-pass 1") << noiseImage(6, 5, 4) << int(LowPass) << 1.0f << 0.0f;
+        QTest::newRow("509 x 509 noise padded to 512, band-reject 5 to 30")
+            << noiseImage(509, 509, 5) << int(BandReject) << 5.0f << 30.0f;
+        QTest::newRow("a single pixel, low-pass 0") << noiseImage(1, 1, 6) << int(LowPass) << 0.0f << 0.0f;
+    }
+
+    void filterMatchesThePlainComputation()
+    {
+        QFETCH(QImage, image);
+        QFETCH(int, type);
+        QFETCH(float, cutoff1);
+        QFETCH(float, cutoff2);
+        const QImage result = filtered(image, type, cutoff1, cutoff2);
+        const QImage expected = referenceFilter(image, type, cutoff1, cutoff2);
+        QCOMPARE(result.size(), expected.size());
+        const auto [largest, count] = difference(result, expected);
+        QVERIFY2(largest <= 1, qPrintable(QString("largest difference %1").arg(largest)));
+        QVERIFY2(count <= result.width() * result.height() / 1000 + 1,
+                 qPrintable(QString("%1 pixels differ").arg(count)));
+    }
+
+    void spectrumMatchesThePlainComputation_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<bool>("logarithmic");
+        // A dim noise keeps most magnitudes within the grey range.
+        const QImage dim = greyImage(64, 48, [seed = 7u](int, int) mutable {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int>(seed >> 29);
+        });
+        QTest::newRow("64 x 48 dim noise, direct") << dim << false;
+        QTest::newRow("512 x 512 noise, logarithmic") << noiseImage(512, 512, 8) << true;
+        QTest::newRow("odd 75 x 45 noise, logarithmic") << noiseImage(75, 45, 9) << true;
+    }
+
+    void spectrumMatchesThePlainComputation()
+    {
+        QFETCH(QImage, image);
+        QFETCH(bool, logarithmic);
+        const QImage result = spectrum(image, logarithmic);
+        cv::Mat plain(image.height(), image.width(), CV_32F);
+        for (int r = 0; r < image.height(); ++r)
+            for (int c = 0; c < image.width(); ++c)
+                plain.at<float>(r, c) = static_cast<float>(grey(image, c, r));
+        cv::dft(plain, plain, cv::DFT_COMPLEX_OUTPUT);
+        QImage expected(image.width(), image.height(), QImage::Format_Grayscale8);
+        for (int r = 0; r < image.height(); ++r)
+            for (int c = 0; c < image.width(); ++c) {
+                const cv::Vec2f value = plain.at<cv::Vec2f>(r, c);
+                const float magnitude = std::sqrt(value[0] * value[0] + value[1] * value[1]);
+                expected.scanLine(r)[c] = cv::saturate_cast<uchar>(logarithmic ? 20.0f * std::log(magnitude) : magnitude);
+            }
+        const auto [largest, count] = difference(result, expected);
+        QVERIFY2(largest <= 1, qPrintable(QString("largest difference %1").arg(largest)));
+        QVERIFY2(count <= result.width() * result.height() / 1000 + 1,
+                 qPrintable(QString("%1 pixels differ").arg(count)));
+    }
+
+    void resultsDoNotDependOnTheThreadCount_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<float>("cutoff1");
+        QTest::addColumn<float>("cutoff2");
+        QTest::newRow("512 x 512 noise, band-pass 40 to 90") << noiseImage(512, 512, 11) << int(BandPass) << 40.0f << 90.0f;
+        QTest::newRow("512 x 512 noise, low-pass 25.6") << noiseImage(512, 512, 12) << int(LowPass) << 25.6f << 0.0f;
+        QTest::newRow("odd 75 x 45 noise, high-pass 4") << noiseImage(75, 45, 13) << int(HighPass) << 4.0f << 0.0f;
+        QTest::newRow("509 x 509 noise padded to 512, band-reject 5 to 30")
+            << noiseImage(509, 509, 14) << int(BandReject) << 5.0f << 30.0f;
+        QTest::newRow("mixed 6 x 5 noise, band-pass 0.5 to 2") << noiseImage(6, 5, 15) << int(BandPass) << 0.5f << 2.0f;
+    }
+
+    void resultsDoNotDependOnTheThreadCount()
+    {
+        QFETCH(QImage, image);
+        QFETCH(int, type);
+        QFETCH(float, cutoff1);
+        QFETCH(float, cutoff2);
+        const auto run = [&](int threads) {
+            const ThreadCount count(threads);
+            FFTFilter thresholdFilter;
+            thresholdFilter.setImage(image);
+            return AllResults{filtered(image, type, cutoff1, cutoff2), spectrum(image, false), spectrum(image, true),
+                              thresholdFilter.calculateTreshold(0.1, 0.7, 0.2, 0.9)};
+        };
+        const AllResults single = run(1);
+        // More threads than rows or columns, and counts that split them unevenly.
+        for (const int threads : {2, 3, 7, 16, 64}) {
+            const AllResults several = run(threads);
+            QVERIFY2(several.filtered == single.filtered, qPrintable(QString("filter, %1 threads").arg(threads)));
+            QVERIFY2(several.spectrum == single.spectrum, qPrintable(QString("spectrum, %1 threads").arg(threads)));
+            QVERIFY2(several.logarithmicSpectrum == single.logarithmicSpectrum,
+                     qPrintable(QString("logarithmic spectrum, %1 threads").arg(threads)));
+            QCOMPARE(several.treshold, single.treshold);
+        }
     }
 
     void bandPassWithReversedCutoffsIsBlack()

@@ -4,7 +4,6 @@
 #include "MainWindow.h"
 
 #include "AOIEllipse.h"
-#include "AOIGrid.h"
 #include "ui_MainWindow.h"
 
 // The top-left cell of the area-of-interest box in the grids: the place the
@@ -13,7 +12,7 @@ QPoint MainWindow::gridOrigin() const
 {
     const AOIEllipse box(static_cast<int>(m_t2ImageHolder.aoiHalfWidth() * 2.0),
                          static_cast<int>(m_t2ImageHolder.aoiHeight()));
-    return QPoint(AOI_GRID_CENTER + box.firstDx(), AOI_GRID_CENTER + box.firstDy());
+    return QPoint(box.gridOriginX(), box.gridOriginY());
 }
 
 void MainWindow::chooseSymmetryInputs(QImage& t2, QImage& dwi, QImage& adc)

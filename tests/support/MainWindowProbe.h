@@ -2,6 +2,10 @@
 
 #include "MainWindow.h"
 
+#include <QtDataVisualization/Q3DSurface>
+#include <QtDataVisualization/QSurface3DSeries>
+#include <QtDataVisualization/QSurfaceDataProxy>
+
 // What a user cannot see but a test must check: the never-shown image holders,
 // the analysis objects and the values the window keeps between presses.
 class MainWindowProbe
@@ -33,7 +37,31 @@ public:
     }
     void refreshGeometry() { m_window.refreshGeometry(); }
     void extractAOIImages() { m_window.extractAOIImages(); }
+    // Gives a holder another picture without telling the extractor, as no slot would.
+    void replaceHolderImage(Image image, const QImage& picture)
+    {
+        m_window.m_images[image].holder->setImage(picture);
+    }
+
+    // The data of the 3D surfaces that the symmetry views show.
+    QSurfaceDataProxy* rawSymmetrySurface(Image image) const
+    {
+        return surface(*m_window.m_images[image].rawSymmetryView);
+    }
+    QSurfaceDataProxy* smoothSymmetrySurface(Image image) const
+    {
+        return surface(*m_window.m_images[image].smoothSymmetryView);
+    }
 
 private:
+    // Reaches the graph that a combined view keeps to itself.
+    struct GraphReach : Dual2D3DView {
+        static Q3DSurface* graph(const Dual2D3DView& view) { return view.*(&GraphReach::m_graph); }
+    };
+    static QSurfaceDataProxy* surface(const Dual2D3DView& view)
+    {
+        return GraphReach::graph(view)->seriesList().at(0)->dataProxy();
+    }
+
     MainWindow& m_window;
 };

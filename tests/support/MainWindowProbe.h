@@ -2,6 +2,11 @@
 
 #include "MainWindow.h"
 
+#include <QtDataVisualization/Q3DSurface>
+#include <QtDataVisualization/QSurface3DSeries>
+#include <QtDataVisualization/QSurfaceDataProxy>
+#include <QtDataVisualization/QValue3DAxis>
+
 // What a user cannot see but a test must check: the never-shown image holders,
 // the analysis objects and the values the window keeps between presses.
 class MainWindowProbe
@@ -27,6 +32,11 @@ public:
     double fourierTreshold(Image image) const { return *m_window.m_images[image].fourierTreshold; }
     double nonMaskedAverage() const { return m_window.m_nonMaskedAverage; }
 
+    // The 3D surfaces of the product and of the result.
+    Q3DSurface* productGraph() const { return graphOf(m_window.m_symmetryProductView); }
+    Q3DSurface* resultGraph() const { return graphOf(m_window.m_resultView); }
+    static QSurfaceDataProxy* surface(Q3DSurface* graph) { return graph->seriesList().at(0)->dataProxy(); }
+
     void loadImage(Image image, const QString& path, const QString& type)
     {
         m_window.loadImage(m_window.m_images[image], path, type);
@@ -35,5 +45,12 @@ public:
     void extractAOIImages() { m_window.extractAOIImages(); }
 
 private:
+    // Names the graph that a combined view keeps to itself.
+    struct GraphAccess : Dual2D3DView
+    {
+        static constexpr Q3DSurface* Dual2D3DView::*graph = &GraphAccess::m_graph;
+    };
+    static Q3DSurface* graphOf(Dual2D3DView& view) { return view.*GraphAccess::graph; }
+
     MainWindow& m_window;
 };

@@ -9,6 +9,7 @@ packages=(
   libbenchmark-dev
   xvfb xauth libgl1-mesa-dri
   clang libclang-rt-14-dev
+  python3
 )
 
 missing=()

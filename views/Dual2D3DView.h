@@ -2,6 +2,8 @@
 
 #include "T2_View.h"
 
+#include <QtDataVisualization/QSurfaceDataProxy>
+
 class Q3DSurface;
 class QBoxLayout;
 class QComboBox;
@@ -37,4 +39,6 @@ protected:
 private:
     // Until init3DView hands the graph to a container, the view is its owner.
     bool m_graphInContainer = false;
+    // The surface last handed to the graph, which owns it.
+    QSurfaceDataArray* m_surfaceData = nullptr;
 };

@@ -47,8 +47,9 @@ void AOIExtractor::extract(QImage t2, QImage dwi, QImage adc, int t2X, int t2Y, 
         return;
 
     const AOIEllipse ellipse(width, height);
-    const int hw = width / 2;
-    const int hh = height / 2;
+    // Box cell (originX + i, originY + j) takes source pixel (corner + i, corner + j).
+    const int originX = ellipse.gridOriginX();
+    const int originY = ellipse.gridOriginY();
     const QImage* sources[] = { &t2, &dwi, &adc };
     QImage* targets[] = { &m_t2Image, &m_dwiImage, &m_adcImage };
     const long long cornersX[] = { t2X, dwiX, adcX };
@@ -64,10 +65,12 @@ void AOIExtractor::extract(QImage t2, QImage dwi, QImage adc, int t2X, int t2Y, 
             // Outside the ellipse the images stay black from the fill.
             if (!ellipse.contains(dx, dy))
                 continue;
+            const int x = AOI_GRID_CENTER + dx;
+            const int y = AOI_GRID_CENTER + dy;
             for (int k = 0; k < 3; ++k) {
-                const QRgb pixel = sourcePixel(*sources[k], cornersX[k] + hw + dx,
-                                               cornersY[k] + hh + dy);
-                targets[k]->setPixel(AOI_GRID_CENTER + dx, AOI_GRID_CENTER + dy, pixel);
+                const QRgb pixel = sourcePixel(*sources[k], cornersX[k] + (x - originX),
+                                               cornersY[k] + (y - originY));
+                targets[k]->setPixel(x, y, pixel);
             }
         }
     }

@@ -6,14 +6,34 @@
 #include <cmath>
 #include <cstring>
 
+// The image is real, so its spectrum is conjugate-symmetric: the element at
+// ((R − r) mod R, (C − c) mod C) of an R × C spectrum is the conjugate of the one at
+// (r, c), and the columns 0 … C / 2 hold all of it. Every operation works on this half
+// spectrum, kept transposed (row c holds the R values of column c) so that the column
+// transforms run along contiguous memory: real row transforms, then complex transforms
+// of the C / 2 + 1 columns, about half the work of a complex two-dimensional transform.
+
 namespace {
 
-// The two-dimensional transform into a two-channel spectrum. A real input gives
-// the same spectrum as a complex one with a zero imaginary plane, at half the work.
-void transform2D(const cv::Mat& src, cv::Mat& dst, int flags)
+// Runs work(begin, end) on [0, count) split into one contiguous stripe per OpenCV
+// worker thread, and returns when every stripe is done. Each cv::dft call prepares its
+// twiddle factors anew, so a few large calls are much cheaper than many small ones.
+// Every row and column is computed by the same code whichever stripe holds it, so
+// the results do not depend on the number of threads.
+template <typename Work>
+void forEachStripe(int count, const Work& work)
 {
-    cv::dft(src, dst, flags | cv::DFT_COMPLEX_OUTPUT);
+    const int stripes = std::clamp(cv::getNumThreads(), 1, std::max(count, 1));
+    cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& range) {
+        for (int s = range.start; s < range.end; ++s)
+            work(static_cast<int>(static_cast<long long>(count) * s / stripes),
+                 static_cast<int>(static_cast<long long>(count) * (s + 1) / stripes));
+    }, stripes);
 }
+
+// Transposing walks the rows in tiles of this many, so that the reads of one side and
+// the writes of the other each stay within a few cache lines.
+constexpr int TileRows = 32;
 
 // |re + i im| in float, as cv::magnitude of the two planes.
 inline float magnitudeOf(const cv::Vec2f& value)
@@ -21,71 +41,88 @@ inline float magnitudeOf(const cv::Vec2f& value)
     return std::sqrt(value[0] * value[0] + value[1] * value[1]);
 }
 
-// Sum of the magnitudes over rows [firstRow, endRow) and columns [firstCol, endCol),
-// accumulated in double; the bounds are limited to the spectrum and a reversed range
-// is empty.
-double magnitudeSum(const cv::Mat& spectrum, int firstRow, int endRow, int firstCol, int endCol)
+int halfColumns(int cols)
 {
-    firstRow = std::clamp(firstRow, 0, spectrum.rows);
-    endRow = std::clamp(endRow, 0, spectrum.rows);
-    firstCol = std::clamp(firstCol, 0, spectrum.cols);
-    endCol = std::clamp(endCol, 0, spectrum.cols);
-    double sum = 0.0;
-    for (int r = firstRow; r < endRow; ++r) {
-        const cv::Vec2f* line = spectrum.ptr<cv::Vec2f>(r);
-        for (int c = firstCol; c < endCol; ++c)
-            sum += magnitudeOf(line[c]);
-    }
-    return sum;
+    return cols / 2 + 1;
 }
 
-// Moves element (r, c) to ((r + dy) mod rows, (c + dx) mod columns) by block copies.
-void rollSpectrum(cv::Mat& spectrum, int dx, int dy)
+// Column c of a row transform in OpenCV's packed layout (CCS): the zero frequency
+// first, then real and imaginary parts in turn, and for an even length the real
+// frequency C / 2 last.
+inline cv::Vec2f packedValue(const float* row, int cols, int c)
 {
-    const int rows = spectrum.rows;
-    const int cols = spectrum.cols;
-    if (rows == 0 || cols == 0)
-        return;
-    dx = ((dx % cols) + cols) % cols;
-    dy = ((dy % rows) + rows) % rows;
-    cv::Mat rolled(spectrum.size(), spectrum.type());
-    const int sourceCols[2][2] = {{0, cols - dx}, {cols - dx, dx}};
-    const int sourceRows[2][2] = {{0, rows - dy}, {rows - dy, dy}};
-    for (const auto& [sourceRow, blockRows] : sourceRows)
-        for (const auto& [sourceCol, blockCols] : sourceCols) {
-            if (blockRows == 0 || blockCols == 0)
-                continue;
-            spectrum(cv::Rect(sourceCol, sourceRow, blockCols, blockRows))
-                .copyTo(rolled(cv::Rect((sourceCol + dx) % cols, (sourceRow + dy) % rows, blockCols, blockRows)));
+    if (c == 0)
+        return cv::Vec2f(row[0], 0.0f);
+    if (2 * c == cols)
+        return cv::Vec2f(row[cols - 1], 0.0f);
+    return cv::Vec2f(row[2 * c - 1], row[2 * c]);
+}
+
+// The inverse of packedValue. Columns 0 and C / 2 of a real row's transform are real;
+// an imaginary part there is dropped.
+inline void storePacked(float* row, int cols, int c, const cv::Vec2f& value)
+{
+    if (c == 0) {
+        row[0] = value[0];
+    } else if (2 * c == cols) {
+        row[cols - 1] = value[0];
+    } else {
+        row[2 * c - 1] = value[0];
+        row[2 * c] = value[1];
+    }
+}
+
+// The unscaled half spectrum of a real one-channel float image: real row transforms
+// into `packed`, then the complex transforms of columns 0 … C / 2.
+cv::Mat halfSpectrum(const cv::Mat& image, cv::Mat& packed)
+{
+    const int rows = image.rows;
+    const int cols = image.cols;
+    packed.create(rows, cols, CV_32F);
+    forEachStripe(rows, [&](int begin, int end) {
+        cv::Mat block = packed.rowRange(begin, end);
+        cv::dft(image.rowRange(begin, end), block, cv::DFT_ROWS);
+    });
+    cv::Mat half(halfColumns(cols), rows, CV_32FC2);
+    forEachStripe(half.rows, [&](int begin, int end) {
+        for (int firstRow = 0; firstRow < rows; firstRow += TileRows) {
+            const int endRow = std::min(rows, firstRow + TileRows);
+            for (int c = begin; c < end; ++c) {
+                cv::Vec2f* column = half.ptr<cv::Vec2f>(c);
+                for (int r = firstRow; r < endRow; ++r)
+                    column[r] = packedValue(packed.ptr<float>(r), cols, c);
+            }
         }
-    spectrum = rolled;
+        cv::Mat block = half.rowRange(begin, end);
+        cv::dft(block, block, cv::DFT_ROWS);
+    });
+    return half;
 }
 
-// Brings the zero frequency from (0, 0) to (columns / 2, rows / 2) and back. For even
-// sizes both directions are the exchange of the diagonal quadrants, done in place;
-// an odd size, which the area-of-interest images never have, is rolled by half its
-// length (rounded down) forward and the same back.
-void exchangeQuadrants(cv::Mat& spectrum, bool forward)
+// The spectrum element at (r, c), read from the half spectrum; only its magnitude is
+// used, so the conjugation of the mirrored half is left out.
+inline const cv::Vec2f& spectrumAt(const cv::Mat& half, int cols, int r, int c)
 {
-    const int hx = spectrum.cols / 2;
-    const int hy = spectrum.rows / 2;
-    if (spectrum.cols % 2 != 0 || spectrum.rows % 2 != 0) {
-        rollSpectrum(spectrum, forward ? hx : -hx, forward ? hy : -hy);
-        return;
-    }
-    if (hx == 0 || hy == 0)
-        return;
-    cv::Mat q0 = spectrum(cv::Rect(0, 0, hx, hy));
-    cv::Mat q1 = spectrum(cv::Rect(hx, 0, hx, hy));
-    cv::Mat q2 = spectrum(cv::Rect(0, hy, hx, hy));
-    cv::Mat q3 = spectrum(cv::Rect(hx, hy, hx, hy));
-    cv::Mat temporary;
-    q0.copyTo(temporary);
-    q3.copyTo(q0);
-    temporary.copyTo(q3);
-    q1.copyTo(temporary);
-    q2.copyTo(q1);
-    temporary.copyTo(q2);
+    if (c < half.rows)
+        return half.ptr<cv::Vec2f>(c)[r];
+    return half.ptr<cv::Vec2f>(cols - c)[(half.cols - r) % half.cols];
+}
+
+// Sum of the spectrum's magnitudes over rows [firstRow, endRow) and columns
+// [firstCol, endCol), accumulated in double; the bounds are limited to the spectrum
+// and a reversed range is empty.
+double magnitudeSum(const cv::Mat& half, int rows, int cols, int firstRow, int endRow, int firstCol, int endCol)
+{
+    firstRow = std::clamp(firstRow, 0, rows);
+    endRow = std::clamp(endRow, 0, rows);
+    firstCol = std::clamp(firstCol, 0, cols);
+    endCol = std::clamp(endCol, 0, cols);
+    double sum = 0.0;
+    // Column by column: each column of the half spectrum lies in one row of memory.
+    for (int c = firstCol; c < endCol; ++c)
+        for (int r = firstRow; r < endRow; ++r)
+            sum += magnitudeOf(spectrumAt(half, cols, r, c));
+    return sum;
 }
 
 } // namespace
@@ -134,78 +171,103 @@ void FFTFilter::setCutoff2(float radius)
     m_cutoff2 = radius;
 }
 
-// The unscaled complex spectrum of the image (real part the image, imaginary part 0).
-cv::Mat FFTFilter::forwardTransform() const
-{
-    cv::Mat spectrum;
-    transform2D(m_image, spectrum, 0);
-    return spectrum;
-}
-
 void FFTFilter::calculateSpectrum()
 {
     m_result.release();
     if (m_image.empty())
         return;
-    const cv::Mat spectrum = forwardTransform();
-    m_result.create(spectrum.size(), CV_8U);
-    for (int r = 0; r < spectrum.rows; ++r) {
-        const cv::Vec2f* in = spectrum.ptr<cv::Vec2f>(r);
-        uchar* out = m_result.ptr<uchar>(r);
-        for (int c = 0; c < spectrum.cols; ++c) {
-            const float magnitude = magnitudeOf(in[c]);
-            // The logarithm of a zero magnitude is undefined; it shows black, like
-            // every magnitude below 1. The zero frequency stays at the top-left pixel.
-            const float shown = !m_logarithmic ? magnitude
-                : magnitude > 0.0f ? 20.0f * std::log(magnitude) : 0.0f;
-            out[c] = cv::saturate_cast<uchar>(shown);
+    cv::Mat packed;
+    const cv::Mat half = halfSpectrum(m_image, packed);
+    const int cols = m_image.cols;
+    m_result.create(m_image.size(), CV_8U);
+    // Eight rows at a time: one cache line of each column of the half spectrum.
+    const int tiles = (m_result.rows + 7) / 8;
+    forEachStripe(tiles, [&](int beginTile, int endTile) {
+        const int endRow = std::min(m_result.rows, 8 * endTile);
+        for (int firstRow = 8 * beginTile; firstRow < endRow; firstRow += 8) {
+            for (int c = 0; c < cols; ++c)
+                for (int r = firstRow; r < std::min(endRow, firstRow + 8); ++r) {
+                    const float magnitude = magnitudeOf(spectrumAt(half, cols, r, c));
+                    // The logarithm of a zero magnitude is undefined; it shows black, like
+                    // every magnitude below 1. The zero frequency stays at the top-left pixel.
+                    const float shown = !m_logarithmic ? magnitude
+                        : magnitude > 0.0f ? 20.0f * std::log(magnitude) : 0.0f;
+                    m_result.ptr<uchar>(r)[c] = cv::saturate_cast<uchar>(shown);
+                }
         }
-    }
+    });
 }
 
 void FFTFilter::createFilterMask()
 {
-    const int hx = m_image.cols / 2;
-    const int hy = m_image.rows / 2;
-    m_filterMask.create(m_image.size(), CV_32FC2);
-    for (int r = 0; r < m_filterMask.rows; ++r) {
-        cv::Vec2f* row = m_filterMask.ptr<cv::Vec2f>(r);
-        for (int c = 0; c < m_filterMask.cols; ++c) {
-            const int squared = (c - hx) * (c - hx) + (r - hy) * (r - hy);
-            const float d = static_cast<float>(std::sqrt(static_cast<double>(squared)));
-            bool pass = false;
-            switch (m_filterType) {
-            case 0:
-                pass = d <= m_cutoff1;
-                break;
-            case 1:
-                pass = d > m_cutoff1;
-                break;
-            case 2:
-                pass = m_cutoff1 < d && d < m_cutoff2;
-                break;
-            case 3:
-                pass = !(m_cutoff1 < d && d < m_cutoff2);
-                break;
-            default:
-                break;
-            }
-            // Both parts carry the value: a kept frequency is multiplied by 1 + i,
-            // which gives the filtered image a gain of √2.
-            const float m = pass ? 1.0f : 0.0f;
-            row[c] = cv::Vec2f(m, m);
+    const int rows = m_image.rows;
+    const int cols = m_image.cols;
+    const int hx = cols / 2;
+    const int hy = rows / 2;
+    const int farthest = hx * hx + hy * hy;
+    // The distance grows with the squared distance, so each comparison with a cut-off
+    // changes its answer once along the squared distances 0 … farthest: finding where,
+    // with the very comparison of each element, saves a root per element.
+    const auto firstWhere = [farthest](auto holds) {
+        int low = 0;
+        int high = farthest + 1;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (holds(static_cast<float>(std::sqrt(static_cast<double>(middle)))))
+                high = middle;
+            else
+                low = middle + 1;
         }
+        return low;
+    };
+    // A NaN cut-off fails every comparison, as in a direct test of each element.
+    const int aboveCutoff1 = firstWhere([this](float d) { return d > m_cutoff1; });
+    const int notWithinCutoff1 = firstWhere([this](float d) { return !(d <= m_cutoff1); });
+    const int notBelowCutoff2 = firstWhere([this](float d) { return !(d < m_cutoff2); });
+
+    // A frequency passes when its squared distance lies in [first, end), or outside it
+    // for the band-reject.
+    int first = 0;
+    int end = 0;
+    bool passInside = true;
+    switch (m_filterType) {
+    case 0:
+        end = notWithinCutoff1;
+        break;
+    case 1:
+        first = aboveCutoff1;
+        end = farthest + 1;
+        break;
+    case 2:
+        first = aboveCutoff1;
+        end = notBelowCutoff2;
+        break;
+    case 3:
+        first = aboveCutoff1;
+        end = notBelowCutoff2;
+        passInside = false;
+        break;
+    default:
+        break;
     }
-}
 
-void FFTFilter::shiftQuadrants(cv::Mat& spectrum)
-{
-    exchangeQuadrants(spectrum, true);
-}
-
-void FFTFilter::unshiftQuadrants(cv::Mat& spectrum)
-{
-    exchangeQuadrants(spectrum, false);
+    // The mask is centred on (hx, hy) of the shifted spectrum, where the frequency
+    // (r, c) lies at ((r + hy) mod rows, (c + hx) mod columns); it is stored for the
+    // frequencies of the half spectrum, in its layout. A real mask: a kept frequency
+    // passes unchanged (unit gain).
+    m_filterMask.create(halfColumns(cols), rows, CV_32F);
+    forEachStripe(m_filterMask.rows, [&](int begin, int endColumn) {
+        for (int c = begin; c < endColumn; ++c) {
+            const int dx = (c + hx) % cols - hx;
+            float* line = m_filterMask.ptr<float>(c);
+            for (int r = 0; r < rows; ++r) {
+                const int dy = (r + hy) % rows - hy;
+                const int squared = dx * dx + dy * dy;
+                const bool inside = first <= squared && squared < end;
+                line[r] = inside == passInside ? 1.0f : 0.0f;
+            }
+        }
+    });
 }
 
 void FFTFilter::filter()
@@ -214,34 +276,61 @@ void FFTFilter::filter()
     if (m_image.empty())
         return;
     createFilterMask();
-    cv::Mat spectrum = forwardTransform();
-    // The mask is centred: bring the zero frequency to its centre and back.
-    shiftQuadrants(spectrum);
-    cv::mulSpectrums(spectrum, m_filterMask, spectrum, 0, false);
-    unshiftQuadrants(spectrum);
-    // Scaled, so that an unfiltered spectrum gives the image back.
-    transform2D(spectrum, spectrum, cv::DFT_INVERSE | cv::DFT_SCALE);
-    m_result.create(spectrum.size(), CV_8U);
-    for (int r = 0; r < spectrum.rows; ++r) {
-        const cv::Vec2f* in = spectrum.ptr<cv::Vec2f>(r);
-        uchar* out = m_result.ptr<uchar>(r);
-        for (int c = 0; c < spectrum.cols; ++c)
-            out[c] = cv::saturate_cast<uchar>(magnitudeOf(in[c]));
-    }
+    const int rows = m_image.rows;
+    const int cols = m_image.cols;
+    cv::Mat packed;
+    cv::Mat half = halfSpectrum(m_image, packed);
+    // Scaled here, so that an unfiltered spectrum gives the image back.
+    const float scale = static_cast<float>(1.0 / (static_cast<double>(rows) * cols));
+    forEachStripe(half.rows, [&](int begin, int end) {
+        for (int c = begin; c < end; ++c) {
+            cv::Vec2f* column = half.ptr<cv::Vec2f>(c);
+            const float* mask = m_filterMask.ptr<float>(c);
+            for (int r = 0; r < rows; ++r)
+                column[r] *= mask[r] * scale;
+        }
+        cv::Mat block = half.rowRange(begin, end);
+        cv::dft(block, block, cv::DFT_ROWS | cv::DFT_INVERSE);
+        for (int firstRow = 0; firstRow < rows; firstRow += TileRows) {
+            const int endRow = std::min(rows, firstRow + TileRows);
+            for (int c = begin; c < end; ++c) {
+                const cv::Vec2f* column = half.ptr<cv::Vec2f>(c);
+                for (int r = firstRow; r < endRow; ++r)
+                    storePacked(packed.ptr<float>(r), cols, c, column[r]);
+            }
+        }
+    });
+    // The mask is even about the zero frequency, so the filtered spectrum stays
+    // conjugate-symmetric and the filtered image real: its magnitude is its absolute
+    // value. The row transforms turn `packed` into the image in place.
+    m_result.create(rows, cols, CV_8U);
+    forEachStripe(rows, [&](int begin, int end) {
+        cv::Mat block = packed.rowRange(begin, end);
+        cv::dft(block, block, cv::DFT_ROWS | cv::DFT_INVERSE | cv::DFT_REAL_OUTPUT);
+        for (int r = begin; r < end; ++r) {
+            const float* in = packed.ptr<float>(r);
+            uchar* out = m_result.ptr<uchar>(r);
+            for (int c = 0; c < cols; ++c)
+                out[c] = cv::saturate_cast<uchar>(std::abs(in[c]));
+        }
+    });
 }
 
 double FFTFilter::calculateTreshold(double xMin, double xMax, double yMin, double yMax) const
 {
     if (m_image.empty())
         return std::nan("");
-    const cv::Mat spectrum = forwardTransform();
+    cv::Mat packed;
+    const cv::Mat half = halfSpectrum(m_image, packed);
+    const int rows = m_image.rows;
+    const int cols = m_image.cols;
     // The quadrant's row count comes from the columns and its column count from the
     // rows; for the square area-of-interest images both are half the size.
-    const int hx = spectrum.cols / 2;
-    const int hy = spectrum.rows / 2;
-    const double total = magnitudeSum(spectrum, 0, hx, 0, hy);
+    const int hx = cols / 2;
+    const int hy = rows / 2;
+    const double total = magnitudeSum(half, rows, cols, 0, hx, 0, hy);
     // The X fractions select rows of the spectrum, the Y fractions columns.
-    const double window = magnitudeSum(spectrum, safeInt(hx * xMin), safeInt(hx * xMax),
+    const double window = magnitudeSum(half, rows, cols, safeInt(hx * xMin), safeInt(hx * xMax),
                                        safeInt(hy * yMin), safeInt(hy * yMax));
     // An entirely black image has no energy: 0 / 0 gives NaN, which the caller shows.
     return (total - window) / total;

@@ -8,6 +8,8 @@
 // an ideal low-pass, high-pass, band-pass or band-reject filter, and the share of
 // the first quadrant's spectral magnitude that lies outside a frequency window.
 // One object serves one operation: set the image and what the operation reads, run it.
+// The transforms run on OpenCV's worker threads and are joined before an operation
+// returns; the results are the same for any number of threads.
 class FFTFilter
 {
 public:
@@ -28,15 +30,12 @@ public:
     QImage resultImage() const;
 
 private:
-    cv::Mat forwardTransform() const;
     void createFilterMask();
-    void shiftQuadrants(cv::Mat& spectrum);
-    void unshiftQuadrants(cv::Mat& spectrum);
 
     float m_cutoff1 = 0.0f;
     float m_cutoff2 = 0.0f;
     int m_filterType = 0;
-    cv::Mat m_filterMask;
+    cv::Mat m_filterMask; // real, 0 or 1 for each frequency of the half spectrum, in its layout
     cv::Mat m_image;
     cv::Mat m_result;
     bool m_logarithmic = false;

@@ -2,7 +2,12 @@
 
 #include "SafeConversion.h"
 
-QImage greyImageFromGrid(const double* const* grid, int width, int height, double factor)
+#include <algorithm>
+
+namespace {
+
+template <typename Grey>
+QImage greyImage(const double* const* grid, int width, int height, Grey grey)
 {
     if (!grid || width <= 0 || height <= 0)
         return QImage();
@@ -10,9 +15,22 @@ QImage greyImageFromGrid(const double* const* grid, int width, int height, doubl
     for (int y = 0; y < height; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
-            const int g = safeInt(grid[x][y] * factor) & 0xff;
+            const int g = grey(grid[x][y]);
             line[x] = qRgb(g, g, g);
         }
     }
     return image;
+}
+
+} // namespace
+
+QImage greyImageFromGrid(const double* const* grid, int width, int height, double factor)
+{
+    return greyImage(grid, width, height, [factor](double value) { return safeInt(value * factor) & 0xff; });
+}
+
+QImage clampedGreyImageFromGrid(const double* const* grid, int width, int height, double factor)
+{
+    return greyImage(grid, width, height,
+                     [factor](double value) { return std::clamp(clampedInt(value * factor), 0, 255); });
 }

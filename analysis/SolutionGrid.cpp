@@ -5,7 +5,8 @@
 #include "SafeConversion.h"
 
 #include <QColor>
-#include <QPoint>
+
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <vector>
@@ -96,44 +97,43 @@ int SolutionGrid::intervalPixelCount()
 
 void SolutionGrid::removeSmallAreas(int minSize)
 {
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y)
-            if (m_interval[x][y] > 0.5)
-                m_labels[x][y] = UnassignedLabel;
-
-    // The area list doubles as the work list: cells are appended when first reached
-    // and their neighbours examined in list order, so every cell of the grid is
-    // looked at a bounded number of times. It keeps its capacity between areas, so a
-    // grid of many small areas does not allocate once per area.
-    std::vector<QPoint> area;
-    area.reserve(1024);
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y) {
-            if (m_labels[x][y] != UnassignedLabel)
-                continue;
-            m_labels[x][y] = AreaLabel;
-            area.clear();
-            area.push_back(QPoint(x, y));
-            for (size_t next = 0; next < area.size(); ++next) {
-                const QPoint p = area[next];
-                // Neighbours by side or corner; the grid does not wrap around its edges.
-                const int firstX = std::max(p.x() - 1, 0);
-                const int lastX = std::min(p.x() + 1, m_width - 1);
-                const int firstY = std::max(p.y() - 1, 0);
-                const int lastY = std::min(p.y() + 1, m_height - 1);
-                for (int nx = firstX; nx <= lastX; ++nx) {
-                    int* column = m_labels[nx];
-                    for (int ny = firstY; ny <= lastY; ++ny)
-                        if (column[ny] == UnassignedLabel) {
-                            column[ny] = AreaLabel;
-                            area.push_back(QPoint(nx, ny));
-                        }
-                }
-            }
-            if (static_cast<qsizetype>(area.size()) < minSize)
-                for (const QPoint& cell : area)
-                    m_labels[cell.x()][cell.y()] = 0;
+    const int width = m_width;
+    const int height = m_height;
+    if (width <= 0 || height <= 0)
+        return;
+    // The flags as an image with one row per x, laid out like the grids. Transposing
+    // changes no neighbourhood, so its 8-connected components are the areas.
+    cv::Mat flagged(width, height, CV_8U);
+    for (int x = 0; x < width; ++x) {
+        const double* interval = m_interval[x];
+        uchar* flags = flagged.ptr<uchar>(x);
+        for (int y = 0; y < height; ++y)
+            flags[y] = static_cast<uchar>(interval[y] > 0.5);
+    }
+    // The cell counts are taken here: OpenCV's statistics, spread over its threads,
+    // cost more than the labelling itself on a grid of many small areas. Component 0
+    // is the background of unflagged cells.
+    cv::Mat components;
+    const int areas = cv::connectedComponents(flagged, components, 8, CV_32S);
+    std::vector<int> cells(static_cast<size_t>(areas), 0);
+    for (int x = 0; x < width; ++x) {
+        const int* component = components.ptr<int>(x);
+        for (int y = 0; y < height; ++y)
+            ++cells[static_cast<size_t>(component[y])];
+    }
+    std::vector<int> areaLabel(static_cast<size_t>(areas), 0);
+    for (int area = 1; area < areas; ++area)
+        areaLabel[static_cast<size_t>(area)] = cells[static_cast<size_t>(area)] < minSize ? 0 : AreaLabel;
+    // A flagged cell ends in a kept area or in none; every other cell keeps its label.
+    // Selected without a branch, which scattered areas would keep mispredicting.
+    for (int x = 0; x < width; ++x) {
+        const int* component = components.ptr<int>(x);
+        int* labels = m_labels[x];
+        for (int y = 0; y < height; ++y) {
+            const int unflagged = -static_cast<int>(component[y] == 0);
+            labels[y] = (labels[y] & unflagged) | (areaLabel[static_cast<size_t>(component[y])] & ~unflagged);
         }
+    }
 }
 
 bool SolutionGrid::isPathology(int minPixels)
@@ -153,8 +153,9 @@ double** SolutionGrid::values()
 
 QImage SolutionGrid::valuesImage()
 {
-    // Values above 1 wrap around (1.5 shows as 126); NaN and huge values show black.
-    return greyImageFromGrid(m_values, m_width, m_height, 255.0);
+    // Amplified products above 1 are the most suspicious cells: they show white, as
+    // the interval counts them as 1. Values below 0 and NaN show black.
+    return clampedGreyImageFromGrid(m_values, m_width, m_height, 255.0);
 }
 
 bool SolutionGrid::isFlagged(int x, int y) const

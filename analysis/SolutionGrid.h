@@ -29,8 +29,7 @@ public:
     QImage pathologyImage();
 
 private:
-    // Label of a flagged cell not yet gathered into an area, and of a cell of a kept area.
-    static constexpr int UnassignedLabel = 1;
+    // Label of a cell of a kept area.
     static constexpr int AreaLabel = 2;
 
     void freeGrids();

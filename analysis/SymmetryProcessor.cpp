@@ -91,13 +91,17 @@ void SymmetryProcessor::fillAOI(const QImage& image, double** aoi, int x0, int y
 {
     fillGrid(aoi, 0.0);
     const AOIEllipse ellipse(m_aoiWidth, m_aoiHeight);
-    const long long left = static_cast<long long>(x0) + m_aoiWidth / 2;
-    const long long top = static_cast<long long>(y0) + m_aoiHeight / 2;
+    // Cell (originX + i, originY + j) of the box reads pixel (x0 + i, y0 + j), as in the
+    // extraction.
+    const long long left = static_cast<long long>(x0) - ellipse.gridOriginX();
+    const long long top = static_cast<long long>(y0) - ellipse.gridOriginY();
     for (int dx = ellipse.firstDx(); dx <= ellipse.lastDx(); ++dx) {
-        double* column = aoi[AOI_GRID_CENTER + dx];
+        const int x = AOI_GRID_CENTER + dx;
+        double* column = aoi[x];
         for (int dy = ellipse.firstDy(); dy <= ellipse.lastDy(); ++dy) {
+            const int y = AOI_GRID_CENTER + dy;
             if (ellipse.contains(dx, dy))
-                column[AOI_GRID_CENTER + dy] = sourceGrey(image, left + dx, top + dy);
+                column[y] = sourceGrey(image, left + x, top + y);
         }
     }
 }

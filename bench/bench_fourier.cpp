@@ -1,10 +1,14 @@
 // Fourier operations on a 512 × 512 area-of-interest image, each as the main window
-// runs it: a fresh filter, the image, the operation and its result.
+// runs it: a fresh filter, the image, the operation and its result. The transforms
+// run on OpenCV's worker threads, so the times are wall-clock times; "threads:1" runs
+// the same on one thread. Goal for one filter on a quiet machine: at most 8 ms.
 #include <benchmark/benchmark.h>
 
 #include "FFTFilter.h"
 
 #include <QImage>
+
+#include <opencv2/core.hpp>
 
 #include <cmath>
 
@@ -26,8 +30,28 @@ QImage areaOfInterestImage()
     return image;
 }
 
+// Runs a benchmark on OpenCV's default number of threads (0) or on the number that
+// its argument `index` gives.
+class Threads
+{
+public:
+    Threads(benchmark::State& state, int index) : m_saved(cv::getNumThreads())
+    {
+        const int threads = static_cast<int>(state.range(index));
+        if (threads > 0)
+            cv::setNumThreads(threads);
+    }
+    ~Threads() { cv::setNumThreads(m_saved); }
+    Threads(const Threads&) = delete;
+    Threads& operator=(const Threads&) = delete;
+
+private:
+    int m_saved;
+};
+
 void BM_Spectrum(benchmark::State& state)
 {
+    const Threads threads(state, 1);
     const QImage image = areaOfInterestImage();
     for (auto _ : state) {
         FFTFilter filter;
@@ -37,10 +61,12 @@ void BM_Spectrum(benchmark::State& state)
         benchmark::DoNotOptimize(filter.resultImage());
     }
 }
-BENCHMARK(BM_Spectrum)->ArgName("logarithmic")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Spectrum)->ArgNames({"logarithmic", "threads"})->ArgsProduct({{0, 1}, {0, 1}})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Filter(benchmark::State& state)
 {
+    const Threads threads(state, 1);
     const QImage image = areaOfInterestImage();
     for (auto _ : state) {
         FFTFilter filter;
@@ -53,10 +79,12 @@ void BM_Filter(benchmark::State& state)
     }
 }
 // 0 low-pass, 2 band-pass.
-BENCHMARK(BM_Filter)->ArgName("type")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filter)->ArgNames({"type", "threads"})->ArgsProduct({{0, 2}, {0, 1}})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_Treshold(benchmark::State& state)
 {
+    const Threads threads(state, 0);
     const QImage image = areaOfInterestImage();
     for (auto _ : state) {
         FFTFilter filter;
@@ -64,7 +92,7 @@ void BM_Treshold(benchmark::State& state)
         benchmark::DoNotOptimize(filter.calculateTreshold(0.1, 0.6, 0.2, 0.7));
     }
 }
-BENCHMARK(BM_Treshold)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Treshold)->ArgName("threads")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Solution grid on the 512 × 512 grids of the main window: the small-area removal of
 // the pathology evaluation on patterns of many small areas and of one large area,
-// and the product and interval passes that precede it.
+// and the product and interval passes that precede it. The labelling runs on OpenCV's
+// worker threads, so the removal is timed by the clock on the wall.
 #include <benchmark/benchmark.h>
 
 #include "AOIGrid.h"
@@ -66,31 +67,31 @@ void BM_RemoveSmallAreas_Blocks(benchmark::State& state)
 {
     runRemoval(state, blockMask(), 5);
 }
-BENCHMARK(BM_RemoveSmallAreas_Blocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveSmallAreas_Blocks)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RemoveSmallAreas_Dots(benchmark::State& state)
 {
     runRemoval(state, dotMask(), 2);
 }
-BENCHMARK(BM_RemoveSmallAreas_Dots)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveSmallAreas_Dots)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RemoveSmallAreas_Random20(benchmark::State& state)
 {
     runRemoval(state, randomMask(0.2), 5);
 }
-BENCHMARK(BM_RemoveSmallAreas_Random20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveSmallAreas_Random20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RemoveSmallAreas_Random60(benchmark::State& state)
 {
     runRemoval(state, randomMask(0.6), 5);
 }
-BENCHMARK(BM_RemoveSmallAreas_Random60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveSmallAreas_Random60)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RemoveSmallAreas_WholeGrid(benchmark::State& state)
 {
     runRemoval(state, allocateAOIGrid(1.0), 5);
 }
-BENCHMARK(BM_RemoveSmallAreas_WholeGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveSmallAreas_WholeGrid)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The solution of "Calculate" with three smoothed maps and one mask, then the interval.
 void BM_SolutionProduct(benchmark::State& state)

@@ -2,7 +2,6 @@
 
 #include "AOIEllipse.h"
 #include "AOIGrid.h"
-#include "SafeConversion.h"
 
 class TestAOIEllipse : public QObject
 {
@@ -49,25 +48,34 @@ private slots:
         QVERIFY(!ellipse.contains(1, -25));
     }
 
-    void safeInt_data()
+    void gridOrigin_data()
     {
-        QTest::addColumn<double>("value");
-        QTest::addColumn<int>("expected");
-        QTest::newRow("truncates toward zero") << 254.9 << 254;
-        QTest::newRow("negative truncates toward zero") << -1.7 << -1;
-        QTest::newRow("NaN") << std::nan("") << 0;
-        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 0;
-        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << 0;
-        QTest::newRow("above int") << 3.0e9 << 0;
-        QTest::newRow("below int") << -3.0e9 << 0;
-        QTest::newRow("largest int") << 2147483647.5 << 2147483647;
+        // 256 − size / 2 in integer division: an odd size starts on the same cell as
+        // the even size one below it and reaches one cell further.
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("originX");
+        QTest::addColumn<int>("originY");
+        QTest::newRow("100 x 50, the start area") << 100 << 50 << 206 << 231;
+        QTest::newRow("100 x 51, odd height") << 100 << 51 << 206 << 231;
+        QTest::newRow("101 x 51, both odd") << 101 << 51 << 206 << 231;
+        QTest::newRow("4 x 2") << 4 << 2 << 254 << 255;
+        QTest::newRow("5 x 5") << 5 << 5 << 254 << 254;
+        QTest::newRow("1 x 1: the centre cell") << 1 << 1 << 256 << 256;
+        QTest::newRow("0 x 0: the centre cell") << 0 << 0 << 256 << 256;
+        QTest::newRow("512 x 512: the whole grid") << 512 << 512 << 0 << 0;
+        QTest::newRow("511 x 511") << 511 << 511 << 1 << 1;
     }
 
-    void safeInt()
+    void gridOrigin()
     {
-        QFETCH(double, value);
-        QFETCH(int, expected);
-        QCOMPARE(::safeInt(value), expected);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, originX);
+        QFETCH(int, originY);
+        const AOIEllipse ellipse(width, height);
+        QCOMPARE(ellipse.gridOriginX(), originX);
+        QCOMPARE(ellipse.gridOriginY(), originY);
     }
 
     void gridIsIndexedByColumnFirst()

@@ -127,6 +127,8 @@ private slots:
         QTest::newRow("5 x 5") << 5 << 5 << 20 << 30 << 0 << 0;
         QTest::newRow("4 x 2") << 4 << 2 << 7 << 3 << 50 << 60;
         QTest::newRow("100 x 50, the start size") << 100 << 50 << 100 << 80 << 3 << 200;
+        QTest::newRow("100 x 51, odd height") << 100 << 51 << 100 << 80 << 3 << 200;
+        QTest::newRow("101 x 51, both odd") << 101 << 51 << 9 << 8 << 70 << 60;
         QTest::newRow("512 x 512") << 512 << 512 << 0 << 0 << 1 << 2;
     }
 
@@ -158,6 +160,38 @@ private slots:
         }
         // With no DWI image loaded, the whole DWI area of interest is black.
         QVERIFY(litCells(extractor.dwiImage()).empty());
+    }
+
+    // The first column of the box lies on the ellipse's rim at the centre row, and the
+    // first row on it at the centre column: both read the corner's column or row.
+    void boxStartsAtTheGridOrigin_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("originX");
+        QTest::addColumn<int>("originY");
+        QTest::newRow("100 x 50") << 100 << 50 << 206 << 231;
+        QTest::newRow("100 x 51") << 100 << 51 << 206 << 231;
+        QTest::newRow("101 x 51") << 101 << 51 << 206 << 231;
+        QTest::newRow("5 x 5") << 5 << 5 << 254 << 254;
+    }
+
+    void boxStartsAtTheGridOrigin()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, originX);
+        QFETCH(int, originY);
+        const QImage source = gradientImage(300, 300);
+        AOIExtractor extractor;
+        extractor.extract(source, source, source, 40, 30, 40, 30, 40, 30, width, height);
+        const QImage t2 = extractor.t2Image();
+        QCOMPARE(grey(t2, originX, 256), gradient(40, 30 + 256 - originY));
+        QCOMPARE(grey(t2, 256, originY), gradient(40 + 256 - originX, 30));
+        QCOMPARE(grey(t2, originX - 1, 256), 0);
+        QCOMPARE(grey(t2, 256, originY - 1), 0);
+        // The source pixel at the corner + (size / 2) lands on the centre cell (256, 256).
+        QCOMPARE(grey(t2, 256, 256), gradient(40 + width / 2, 30 + height / 2));
     }
 
     void centreOfFiveByFive()

@@ -2,7 +2,10 @@
 
 #include "FFTFilter.h"
 
+#include <opencv2/core.hpp>
+
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -51,10 +54,93 @@ QImage cosineImage(int kx, int ky)
     });
 }
 
+// A texture of grey values 0 … 255 from a fixed linear congruential sequence.
+QImage noiseImage(int width, int height, std::uint32_t seed)
+{
+    return greyImage(width, height, [&seed](int, int) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 24);
+    });
+}
+
 int grey(const QImage& image, int x, int y)
 {
     return image.constScanLine(y)[x];
 }
+
+// The ideal filter computed the plain way, as a check on the half-spectrum transforms:
+// the complex two-dimensional spectrum of the zero-padded image, each element
+// multiplied by the real mask value at its place in the shifted spectrum (the root of
+// its squared distance to the centre, compared in float), the scaled inverse and its
+// magnitude.
+QImage referenceFilter(const QImage& input, int type, float cutoff1, float cutoff2)
+{
+    const int rows = cv::getOptimalDFTSize(input.height());
+    const int cols = cv::getOptimalDFTSize(input.width());
+    cv::Mat image = cv::Mat::zeros(rows, cols, CV_32F);
+    for (int r = 0; r < input.height(); ++r)
+        for (int c = 0; c < input.width(); ++c)
+            image.at<float>(r, c) = static_cast<float>(grey(input, c, r));
+    cv::Mat spectrum;
+    cv::dft(image, spectrum, cv::DFT_COMPLEX_OUTPUT);
+    const int hx = cols / 2;
+    const int hy = rows / 2;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int dx = (c + hx) % cols - hx;
+            const int dy = (r + hy) % rows - hy;
+            const float d = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+            const bool band = cutoff1 < d && d < cutoff2;
+            const bool pass = type == 0 ? d <= cutoff1 : type == 1 ? d > cutoff1 : type == 2 ? band
+                : type == 3 ? !band : false;
+            if (!pass)
+                spectrum.at<cv::Vec2f>(r, c) = cv::Vec2f(0.0f, 0.0f);
+        }
+    cv::dft(spectrum, spectrum, cv::DFT_INVERSE | cv::DFT_SCALE | cv::DFT_COMPLEX_OUTPUT);
+    QImage result(cols, rows, QImage::Format_Grayscale8);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const cv::Vec2f value = spectrum.at<cv::Vec2f>(r, c);
+            result.scanLine(r)[c] = cv::saturate_cast<uchar>(std::sqrt(value[0] * value[0] + value[1] * value[1]));
+        }
+    return result;
+}
+
+// The largest difference between two grey images of one size, and how many pixels differ.
+std::pair<int, int> difference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::abs(grey(a, x, y) - grey(b, x, y));
+            largest = std::max(largest, d);
+            count += d != 0 ? 1 : 0;
+        }
+    return {largest, count};
+}
+
+// Sets OpenCV's thread count for its lifetime.
+class ThreadCount
+{
+public:
+    explicit ThreadCount(int threads) : m_saved(cv::getNumThreads()) { cv::setNumThreads(threads); }
+    ~ThreadCount() { cv::setNumThreads(m_saved); }
+    ThreadCount(const ThreadCount&) = delete;
+    ThreadCount& operator=(const ThreadCount&) = delete;
+
+private:
+    int m_saved;
+};
+
+// Everything an FFTFilter computes from one image, for comparing runs.
+struct AllResults
+{
+    QImage filtered;
+    QImage spectrum;
+    QImage logarithmicSpectrum;
+    double treshold;
+};
 
 QImage filtered(const QImage& input, int type, float cutoff1, float cutoff2 = 0.0f)
 {
@@ -170,13 +256,13 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<int>("type");
         QTest::addColumn<int>("expected");
-        QTest::newRow("low-pass at 0 keeps the zero frequency: 100 √2") << QSize(512, 512) << int(LowPass) << 141;
+        QTest::newRow("low-pass at 0 keeps the zero frequency: 100") << QSize(512, 512) << int(LowPass) << 100;
         QTest::newRow("high-pass at 0 removes it") << QSize(512, 512) << int(HighPass) << 0;
-        QTest::newRow("odd 5 x 5: the zero frequency meets the mask centre") << QSize(5, 5) << int(LowPass) << 141;
+        QTest::newRow("odd 5 x 5: the zero frequency meets the mask centre") << QSize(5, 5) << int(LowPass) << 100;
         QTest::newRow("odd 5 x 5, high-pass") << QSize(5, 5) << int(HighPass) << 0;
-        QTest::newRow("mixed 6 x 5") << QSize(6, 5) << int(LowPass) << 141;
-        QTest::newRow("mixed 5 x 6") << QSize(5, 6) << int(LowPass) << 141;
-        QTest::newRow("a single pixel") << QSize(1, 1) << int(LowPass) << 141;
+        QTest::newRow("mixed 6 x 5") << QSize(6, 5) << int(LowPass) << 100;
+        QTest::newRow("mixed 5 x 6") << QSize(5, 6) << int(LowPass) << 100;
+        QTest::newRow("a single pixel") << QSize(1, 1) << int(LowPass) << 100;
         QTest::newRow("an unknown type passes nothing") << QSize(512, 512) << 4 << 0;
     }
 
@@ -204,7 +290,7 @@ private slots:
 
     void everyFrequencyPasses()
     {
-        // The output is √2 × the input before the limit to 255.
+        // Unit gain: the image comes back unchanged, the bright end included.
         QFETCH(int, type);
         QFETCH(float, cutoff1);
         QFETCH(float, cutoff2);
@@ -220,12 +306,169 @@ private slots:
             return 100;
         });
         const QImage result = filtered(input, type, cutoff1, cutoff2);
-        QCOMPARE(grey(result, 10, 10), 253);
-        QCOMPARE(grey(result, 20, 10), 255);
+        QCOMPARE(grey(result, 10, 10), 179);
+        QCOMPARE(grey(result, 20, 10), 180);
         QCOMPARE(grey(result, 30, 10), 255);
         QCOMPARE(grey(result, 40, 10), 0);
-        QCOMPARE(grey(result, 0, 0), 141);
-        QCOMPARE(grey(result, 511, 511), 141);
+        QCOMPARE(grey(result, 0, 0), 100);
+        QCOMPARE(grey(result, 511, 511), 100);
+    }
+
+    void lowPassAtRadiusZeroGivesTheMean_data()
+    {
+        // Below radius 1 the low-pass keeps the zero frequency alone (the next ones lie
+        // at distance 1). It holds the pixel sum, so every output pixel is the mean grey
+        // level, taken to the nearest integer by the saturating conversion (not
+        // truncated). The means are kept away from a half, where float rounding could tip them.
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<float>("cutoff1");
+        QTest::addColumn<int>("expected");
+        static const int up[] = {100, 100, 100, 103};
+        static const int down[] = {100, 101, 100, 100};
+        // The main window's defaults: both fractions 0 give cut-offs 0 and 25.6.
+        QTest::newRow("columns 100, 100, 100, 103: mean 100.75 gives 101")
+            << greyImage(512, 512, [](int x, int) { return up[x % 4]; }) << 0.0f << 101;
+        QTest::newRow("rows 100, 101, 100, 100: mean 100.25 gives 100")
+            << greyImage(512, 512, [](int, int y) { return down[y % 4]; }) << 0.0f << 100;
+        QTest::newRow("top quarter white on black: mean 63.75 gives 64")
+            << greyImage(512, 512, [](int, int y) { return y < 128 ? 255 : 0; }) << 0.0f << 64;
+        QTest::newRow("one white pixel on black: mean 255 / 512² gives 0")
+            << impulseImage(256, 256, 255) << 0.0f << 0;
+        QTest::newRow("radius 0.9 keeps the zero frequency alone too")
+            << greyImage(512, 512, [](int x, int) { return up[x % 4]; }) << 0.9f << 101;
+    }
+
+    void lowPassAtRadiusZeroGivesTheMean()
+    {
+        QFETCH(QImage, image);
+        QFETCH(float, cutoff1);
+        QFETCH(int, expected);
+        const QImage result = filtered(image, LowPass, cutoff1, 25.6f);
+        QCOMPARE(result.size(), QSize(512, 512));
+        int lowest = 255;
+        int highest = 0;
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 512; ++x) {
+                lowest = qMin(lowest, grey(result, x, y));
+                highest = qMax(highest, grey(result, x, y));
+            }
+        QCOMPARE(lowest, expected);
+        QCOMPARE(highest, expected);
+    }
+
+    void filterMatchesThePlainComputation_data()
+    {
+        // The plain computation rounds differently in the last bits of a float, which
+        // can tip a value lying within about 1e-4 of a half to the other integer: a
+        // difference of 1 in a few pixels, never more.
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<float>("cutoff1");
+        QTest::addColumn<float>("cutoff2");
+        const QImage noise = noiseImage(512, 512, 1);
+        QTest::newRow("512 x 512 noise, low-pass 40") << noise << int(LowPass) << 40.0f << 0.0f;
+        QTest::newRow("512 x 512 noise, low-pass at the whole distance 10") << noise << int(LowPass) << 10.0f << 0.0f;
+        QTest::newRow("512 x 512 noise, high-pass 3.5") << noise << int(HighPass) << 3.5f << 0.0f;
+        QTest::newRow("512 x 512 noise, band-pass 10 to 20") << noise << int(BandPass) << 10.0f << 20.0f;
+        QTest::newRow("512 x 512 noise, band-reject 40 to 90") << noise << int(BandReject) << 40.0f << 90.0f;
+        QTest::newRow("512 x 512 noise, band-pass reaching past the corners") << noise << int(BandPass) << 300.0f << 400.0f;
+        QTest::newRow("odd 75 x 45 noise, band-pass 2 to 9") << noiseImage(75, 45, 2) << int(BandPass) << 2.0f << 9.0f;
+        QTest::newRow("odd 45 x 75 noise, high-pass 5") << noiseImage(45, 75, 3) << int(HighPass) << 5.0f << 0.0f;
+        QTest::newRow("mixed 6 x 5 noise, low-pass 1") << noiseImage(6, 5, 4) << int(LowPass) << 1.0f << 0.0f;
+        QTest::newRow("509 x 509 noise padded to 512, band-reject 5 to 30")
+            << noiseImage(509, 509, 5) << int(BandReject) << 5.0f << 30.0f;
+        QTest::newRow("a single pixel, low-pass 0") << noiseImage(1, 1, 6) << int(LowPass) << 0.0f << 0.0f;
+    }
+
+    void filterMatchesThePlainComputation()
+    {
+        QFETCH(QImage, image);
+        QFETCH(int, type);
+        QFETCH(float, cutoff1);
+        QFETCH(float, cutoff2);
+        const QImage result = filtered(image, type, cutoff1, cutoff2);
+        const QImage expected = referenceFilter(image, type, cutoff1, cutoff2);
+        QCOMPARE(result.size(), expected.size());
+        const auto [largest, count] = difference(result, expected);
+        QVERIFY2(largest <= 1, qPrintable(QString("largest difference %1").arg(largest)));
+        QVERIFY2(count <= result.width() * result.height() / 1000 + 1,
+                 qPrintable(QString("%1 pixels differ").arg(count)));
+    }
+
+    void spectrumMatchesThePlainComputation_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<bool>("logarithmic");
+        // A dim noise keeps most magnitudes within the grey range.
+        const QImage dim = greyImage(64, 48, [seed = 7u](int, int) mutable {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int>(seed >> 29);
+        });
+        QTest::newRow("64 x 48 dim noise, direct") << dim << false;
+        QTest::newRow("512 x 512 noise, logarithmic") << noiseImage(512, 512, 8) << true;
+        QTest::newRow("odd 75 x 45 noise, logarithmic") << noiseImage(75, 45, 9) << true;
+    }
+
+    void spectrumMatchesThePlainComputation()
+    {
+        QFETCH(QImage, image);
+        QFETCH(bool, logarithmic);
+        const QImage result = spectrum(image, logarithmic);
+        cv::Mat plain(image.height(), image.width(), CV_32F);
+        for (int r = 0; r < image.height(); ++r)
+            for (int c = 0; c < image.width(); ++c)
+                plain.at<float>(r, c) = static_cast<float>(grey(image, c, r));
+        cv::dft(plain, plain, cv::DFT_COMPLEX_OUTPUT);
+        QImage expected(image.width(), image.height(), QImage::Format_Grayscale8);
+        for (int r = 0; r < image.height(); ++r)
+            for (int c = 0; c < image.width(); ++c) {
+                const cv::Vec2f value = plain.at<cv::Vec2f>(r, c);
+                const float magnitude = std::sqrt(value[0] * value[0] + value[1] * value[1]);
+                expected.scanLine(r)[c] = cv::saturate_cast<uchar>(logarithmic ? 20.0f * std::log(magnitude) : magnitude);
+            }
+        const auto [largest, count] = difference(result, expected);
+        QVERIFY2(largest <= 1, qPrintable(QString("largest difference %1").arg(largest)));
+        QVERIFY2(count <= result.width() * result.height() / 1000 + 1,
+                 qPrintable(QString("%1 pixels differ").arg(count)));
+    }
+
+    void resultsDoNotDependOnTheThreadCount_data()
+    {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<float>("cutoff1");
+        QTest::addColumn<float>("cutoff2");
+        QTest::newRow("512 x 512 noise, band-pass 40 to 90") << noiseImage(512, 512, 11) << int(BandPass) << 40.0f << 90.0f;
+        QTest::newRow("512 x 512 noise, low-pass 25.6") << noiseImage(512, 512, 12) << int(LowPass) << 25.6f << 0.0f;
+        QTest::newRow("odd 75 x 45 noise, high-pass 4") << noiseImage(75, 45, 13) << int(HighPass) << 4.0f << 0.0f;
+        QTest::newRow("509 x 509 noise padded to 512, band-reject 5 to 30")
+            << noiseImage(509, 509, 14) << int(BandReject) << 5.0f << 30.0f;
+        QTest::newRow("mixed 6 x 5 noise, band-pass 0.5 to 2") << noiseImage(6, 5, 15) << int(BandPass) << 0.5f << 2.0f;
+    }
+
+    void resultsDoNotDependOnTheThreadCount()
+    {
+        QFETCH(QImage, image);
+        QFETCH(int, type);
+        QFETCH(float, cutoff1);
+        QFETCH(float, cutoff2);
+        const auto run = [&](int threads) {
+            const ThreadCount count(threads);
+            FFTFilter thresholdFilter;
+            thresholdFilter.setImage(image);
+            return AllResults{filtered(image, type, cutoff1, cutoff2), spectrum(image, false), spectrum(image, true),
+                              thresholdFilter.calculateTreshold(0.1, 0.7, 0.2, 0.9)};
+        };
+        const AllResults single = run(1);
+        // More threads than rows or columns, and counts that split them unevenly.
+        for (const int threads : {2, 3, 7, 16, 64}) {
+            const AllResults several = run(threads);
+            QVERIFY2(several.filtered == single.filtered, qPrintable(QString("filter, %1 threads").arg(threads)));
+            QVERIFY2(several.spectrum == single.spectrum, qPrintable(QString("spectrum, %1 threads").arg(threads)));
+            QVERIFY2(several.logarithmicSpectrum == single.logarithmicSpectrum,
+                     qPrintable(QString("logarithmic spectrum, %1 threads").arg(threads)));
+            QCOMPARE(several.treshold, single.treshold);
+        }
     }
 
     void bandPassWithReversedCutoffsIsBlack()
@@ -237,8 +480,8 @@ private slots:
 
     void maskEdges_data()
     {
-        // At (0, 0) the image is 150: 100 of zero frequency and 50 of the cosine.
-        // Kept parts come out √2 larger: 50 → 71, 100 → 141, 150 → 212.
+        // At (0, 0) the image is 150: 100 of zero frequency and 50 of the cosine, so
+        // the cosine alone shows 50, the zero frequency alone 100 and both 150.
         QTest::addColumn<int>("kx");
         QTest::addColumn<int>("ky");
         QTest::addColumn<int>("type");
@@ -249,14 +492,14 @@ private slots:
         QTest::newRow("band-pass drops d = 10 on the diagonal (6, 8)") << 6 << 8 << int(BandPass) << 10.0f << 20.0f << 0;
         QTest::newRow("band-pass drops d = 20 exactly, along y") << 0 << 20 << int(BandPass) << 10.0f << 20.0f << 0;
         QTest::newRow("band-pass drops d = 20 on the diagonal (12, 16)") << 12 << 16 << int(BandPass) << 10.0f << 20.0f << 0;
-        QTest::newRow("band-pass keeps d = √101") << 10 << 1 << int(BandPass) << 10.0f << 20.0f << 71;
-        QTest::newRow("band-pass keeps d = 15") << 0 << 15 << int(BandPass) << 10.0f << 20.0f << 71;
-        QTest::newRow("band-reject keeps d = 10 and the zero frequency") << 10 << 0 << int(BandReject) << 10.0f << 20.0f << 212;
-        QTest::newRow("band-reject drops d = √101") << 10 << 1 << int(BandReject) << 10.0f << 20.0f << 141;
-        QTest::newRow("low-pass keeps d equal to the cut-off") << 10 << 0 << int(LowPass) << 10.0f << 0.0f << 212;
-        QTest::newRow("low-pass drops d = √101 above 10") << 10 << 1 << int(LowPass) << 10.0f << 0.0f << 141;
+        QTest::newRow("band-pass keeps d = √101") << 10 << 1 << int(BandPass) << 10.0f << 20.0f << 50;
+        QTest::newRow("band-pass keeps d = 15") << 0 << 15 << int(BandPass) << 10.0f << 20.0f << 50;
+        QTest::newRow("band-reject keeps d = 10 and the zero frequency") << 10 << 0 << int(BandReject) << 10.0f << 20.0f << 150;
+        QTest::newRow("band-reject drops d = √101") << 10 << 1 << int(BandReject) << 10.0f << 20.0f << 100;
+        QTest::newRow("low-pass keeps d equal to the cut-off") << 10 << 0 << int(LowPass) << 10.0f << 0.0f << 150;
+        QTest::newRow("low-pass drops d = √101 above 10") << 10 << 1 << int(LowPass) << 10.0f << 0.0f << 100;
         QTest::newRow("high-pass drops d equal to the cut-off") << 10 << 0 << int(HighPass) << 10.0f << 0.0f << 0;
-        QTest::newRow("high-pass keeps d = √101 above 10") << 10 << 1 << int(HighPass) << 10.0f << 0.0f << 71;
+        QTest::newRow("high-pass keeps d = √101 above 10") << 10 << 1 << int(HighPass) << 10.0f << 0.0f << 50;
     }
 
     void maskEdges()
@@ -279,17 +522,17 @@ private slots:
         QCOMPARE(grey(flat, 0, 0), 100);
         QCOMPARE(grey(flat, 511, 511), 100);
 
-        // All-pass: the image comes back × √2, the padding stays black.
+        // All-pass: the image comes back, the padding stays black.
         const QImage allPass = filtered(constantImage(509, 509, 100), LowPass, 400.0f);
         QCOMPARE(allPass.size(), QSize(512, 512));
-        QCOMPARE(grey(allPass, 508, 508), 141);
+        QCOMPARE(grey(allPass, 508, 508), 100);
         QCOMPARE(grey(allPass, 510, 100), 0);
         QCOMPARE(grey(allPass, 100, 511), 0);
 
-        // Only the zero frequency: the mean 100 × 509² / 512² = 98.83, × √2 = 139.8.
+        // Only the zero frequency: the mean 100 × 509² / 512² = 98.83, to the nearest 99.
         const QImage mean = filtered(constantImage(509, 509, 100), LowPass, 0.0f);
-        QCOMPARE(grey(mean, 0, 0), 140);
-        QCOMPARE(grey(mean, 511, 511), 140);
+        QCOMPARE(grey(mean, 0, 0), 99);
+        QCOMPARE(grey(mean, 511, 511), 99);
     }
 
     void treshold_data()
@@ -396,8 +639,8 @@ private slots:
         QFETCH(QImage, image);
         const QImage result = filtered(image, LowPass, 0.0f);
         QCOMPARE(result.size(), QSize(64, 64));
-        QCOMPARE(grey(result, 0, 0), 141);
-        QCOMPARE(grey(result, 63, 63), 141);
+        QCOMPARE(grey(result, 0, 0), 100);
+        QCOMPARE(grey(result, 63, 63), 100);
     }
 };
 

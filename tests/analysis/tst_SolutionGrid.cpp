@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,43 @@ void flagCells(SolutionGrid& grid, const QList<QPoint>& cells)
     grid.multiplyMask(mask);
     freeGrid(mask);
     grid.applyInterval(0.5, 1.0);
+}
+
+// The small-area removal written the plain way, on a label grid [x][y] kept by the
+// caller: flagged cells become 1, each area is filled from its first cell with an
+// explicit stack, visiting the eight neighbours, and an area of fewer than minSize
+// cells goes back to 0, the others stay 2. Unflagged cells keep their label.
+void referenceRemoval(const std::vector<std::vector<bool>>& flagged, std::vector<std::vector<int>>& labels,
+                      int minSize)
+{
+    const int width = static_cast<int>(flagged.size());
+    const int height = width > 0 ? static_cast<int>(flagged[0].size()) : 0;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            if (flagged[x][y])
+                labels[x][y] = 1;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            if (labels[x][y] != 1)
+                continue;
+            labels[x][y] = 2;
+            std::vector<QPoint> stack{QPoint(x, y)};
+            std::vector<QPoint> area{QPoint(x, y)};
+            while (!stack.empty()) {
+                const QPoint p = stack.back();
+                stack.pop_back();
+                for (int nx = p.x() - 1; nx <= p.x() + 1; ++nx)
+                    for (int ny = p.y() - 1; ny <= p.y() + 1; ++ny)
+                        if (nx >= 0 && nx < width && ny >= 0 && ny < height && labels[nx][ny] == 1) {
+                            labels[nx][ny] = 2;
+                            stack.push_back(QPoint(nx, ny));
+                            area.push_back(QPoint(nx, ny));
+                        }
+            }
+            if (static_cast<int>(area.size()) < minSize)
+                for (const QPoint& cell : area)
+                    labels[cell.x()][cell.y()] = 0;
+        }
 }
 
 } // namespace
@@ -317,6 +356,93 @@ private slots:
         QVERIFY(!grid.isPathology(1));
     }
 
+    void removeSmallAreasMatchesAPlainFloodFill_data()
+    {
+        // Random values in [0, 1), flagged by two intervals in turn without a reset:
+        // the second removal meets cells that the first kept and that are no longer
+        // flagged. Densities below, near and above the point (about 0.41) where
+        // 8-connected cells start to form one area spanning the grid.
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("density");
+        QTest::addColumn<int>("minSize");
+        QTest::addColumn<double>("secondDensity");
+        QTest::addColumn<int>("secondMinSize");
+        QTest::newRow("512 x 512, sparse 5 %, areas of 2") << QSize(512, 512) << 0.05 << 2 << 0.1 << 3;
+        QTest::newRow("512 x 512, 20 %, areas of 5") << QSize(512, 512) << 0.2 << 5 << 0.3 << 10;
+        QTest::newRow("512 x 512, 40 %, near the spanning point") << QSize(512, 512) << 0.4 << 30 << 0.42 << 200;
+        QTest::newRow("512 x 512, 60 %, one large area and islands") << QSize(512, 512) << 0.6 << 4 << 0.15 << 2;
+        QTest::newRow("512 x 512, 90 %, minSize 1 keeps everything") << QSize(512, 512) << 0.9 << 1 << 0.5 << 0;
+        QTest::newRow("512 x 512, 97 %, an area larger than minSize 100000") << QSize(512, 512) << 0.97 << 100000 << 0.3 << 6;
+        QTest::newRow("37 x 91, 30 %") << QSize(37, 91) << 0.3 << 3 << 0.5 << 8;
+        QTest::newRow("91 x 37, 45 %") << QSize(91, 37) << 0.45 << 7 << 0.25 << 2;
+        QTest::newRow("1 x 300, a single column") << QSize(1, 300) << 0.5 << 3 << 0.7 << 4;
+        QTest::newRow("300 x 1, a single row") << QSize(300, 1) << 0.5 << 3 << 0.7 << 4;
+    }
+
+    void removeSmallAreasMatchesAPlainFloodFill()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, density);
+        QFETCH(int, minSize);
+        QFETCH(double, secondDensity);
+        QFETCH(int, secondMinSize);
+        const int width = size.width();
+        const int height = size.height();
+        std::mt19937 generator(static_cast<unsigned>(width * 1000 + height) ^ static_cast<unsigned>(density * 1e6));
+        std::uniform_real_distribution<double> uniform(0.0, 1.0);
+        double** values = allocateGrid<double>(width, height, 0.0);
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                values[x][y] = uniform(generator);
+        SolutionGrid grid;
+        grid.reset(width, height);
+        grid.multiplyMask(values);
+
+        std::vector<std::vector<int>> labels(width, std::vector<int>(height, 0));
+        const auto removeAndCompare = [&](double low, double high, int areaSize) {
+            grid.applyInterval(low, high);
+            std::vector<std::vector<bool>> flagged(width, std::vector<bool>(height, false));
+            for (int x = 0; x < width; ++x)
+                for (int y = 0; y < height; ++y)
+                    flagged[x][y] = low <= values[x][y] && values[x][y] <= high;
+            grid.removeSmallAreas(areaSize);
+            referenceRemoval(flagged, labels, areaSize);
+            const QImage overlay = grid.pathologyImage();
+            int kept = 0;
+            int mismatches = 0;
+            for (int x = 0; x < width; ++x)
+                for (int y = 0; y < height; ++y) {
+                    kept += labels[x][y] == 2 ? 1 : 0;
+                    mismatches += (overlay.pixel(x, y) == Red) != (labels[x][y] == 2) ? 1 : 0;
+                }
+            QCOMPARE(mismatches, 0);
+            QVERIFY(grid.isPathology(kept));
+            QVERIFY(!grid.isPathology(kept + 1));
+        };
+        removeAndCompare(0.0, density, minSize);
+        if (!QTest::currentTestFailed())
+            removeAndCompare(1.0 - secondDensity, 1.0, secondMinSize);
+        freeGrid(values);
+    }
+
+    void keptCellsStayKeptWhenNoLongerFlagged()
+    {
+        // Removal relabels only flagged cells: a kept area whose cells are no longer
+        // flagged stays in the count and the picture until the next reset.
+        SolutionGrid grid;
+        flagCells(grid, {{10, 10}, {11, 11}, {12, 12}});
+        grid.removeSmallAreas(3);
+        QVERIFY(grid.isPathology(3));
+        grid.applyInterval(2.0, 3.0);
+        QCOMPARE(grid.intervalPixelCount(), 0);
+        grid.removeSmallAreas(3);
+        QVERIFY(grid.isPathology(3));
+        QVERIFY(!grid.isPathology(4));
+        QCOMPARE(grid.pathologyImage().pixel(11, 11), Red);
+        grid.reset(512, 512);
+        QVERIFY(!grid.isPathology(1));
+    }
+
     void isPathology_data()
     {
         QTest::addColumn<QList<QPoint>>("flagged");
@@ -349,11 +475,15 @@ private slots:
         QTest::newRow("0.999 truncates to 254") << 0.999 << 254;
         QTest::newRow("0.5 truncates to 127") << 0.5 << 127;
         QTest::newRow("0 is black") << 0.0 << 0;
-        QTest::newRow("1.5 wraps to 126") << 1.5 << 126;
-        QTest::newRow("2.0 wraps to 254") << 2.0 << 254;
-        QTest::newRow("-0.5 truncates to -127, 129 in the low byte") << -0.5 << 129;
-        QTest::newRow("a huge value shows black") << 1.0e300 << 0;
-        QTest::newRow("infinity shows black") << Inf << 0;
+        QTest::newRow("1.5 is above 1: white") << 1.5 << 255;
+        QTest::newRow("2.0 is above 1: white") << 2.0 << 255;
+        QTest::newRow("just above 1: white") << 1.0000001 << 255;
+        QTest::newRow("99.99, the largest amplification: white") << 99.99 << 255;
+        QTest::newRow("-0.5 is below 0: black") << -0.5 << 0;
+        QTest::newRow("-0.001 is below 0: black") << -0.001 << 0;
+        QTest::newRow("a huge value shows white") << 1.0e300 << 255;
+        QTest::newRow("infinity shows white") << Inf << 255;
+        QTest::newRow("minus infinity shows black") << -Inf << 0;
         QTest::newRow("NaN shows black") << NaN << 0;
     }
 
@@ -387,7 +517,7 @@ private slots:
         QVERIFY(std::isinf(grid.values()[0][0]));
         QVERIFY(std::isnan(grid.values()[7][8]));
         const QImage image = grid.valuesImage();
-        QCOMPARE(image.pixel(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(image.pixel(0, 0), qRgb(255, 255, 255));
         QCOMPARE(image.pixel(7, 8), qRgb(0, 0, 0));
         // Infinity counts as 1 in the interval, NaN never.
         grid.applyInterval(1.0, 1.0);

@@ -5,12 +5,12 @@
 
 #include <memory>
 
-// "Calculate product" on the "Symmetry product preview" tab. The T2 and DWI
-// images are black but for one 4 × 4 block of grey 255 left of the mirror axis,
-// the ADC image is black. With the form's smoothing (a 0 × 0 rectangle, "Average
-// symmetries") a smoothed map is the raw symmetry: 255 on the block and on its
-// mirror cells, 0 everywhere else, so each ticked map contributes exactly
-// 1.0 × amplification there and 0 elsewhere.
+// "Calculate product" on the "Symmetry product preview" tab. The images are
+// black but for one 4 × 4 block left of the mirror axis, of grey 255 in T2 and DWI
+// and 102 in ADC. With the form's smoothing (a 0 × 0 rectangle, "Average
+// symmetries") a smoothed map is the raw symmetry: the block's grey on the block
+// and on its mirror cells, 0 everywhere else, so a ticked T2 or DWI map
+// contributes 1.0 × amplification there, ADC 0.4 × amplification, and 0 elsewhere.
 class tst_MainWindowProduct : public QObject
 {
     Q_OBJECT
@@ -42,7 +42,8 @@ void tst_MainWindowProduct::initTestCase()
     const auto block = [](int x, int y) { return x >= 100 && x < 104 && y >= 126 && y < 130 ? 255 : 0; };
     m_f->load("OverlayImgLoadT2_BMP", m_f->writeBmp("t2.bmp", 256, 256, block));
     m_f->load("OverlayImgLoadDWI_BMP", m_f->writeBmp("dwi.bmp", 256, 256, block));
-    m_f->load("OverlayImgLoadADC_BMP", m_f->writeBmp("adc.bmp", 256, 256, [](int, int) { return 0; }));
+    const auto dimBlock = [&block](int x, int y) { return block(x, y) ? 102 : 0; };
+    m_f->load("OverlayImgLoadADC_BMP", m_f->writeBmp("adc.bmp", 256, 256, dimBlock));
 }
 
 void tst_MainWindowProduct::cleanupTestCase()
@@ -71,7 +72,8 @@ void tst_MainWindowProduct::productOfTheTickedMaps_data()
     QTest::newRow("two maps multiply") << QList<double>{0.5, 0.5, -1} << 0.25 << 63 << 0.0 << 0;
     QTest::newRow("amplification 0 zeroes whatever the others give")
         << QList<double>{1, 0, -1} << 0.0 << 0 << 0.0 << 0;
-    QTest::newRow("a symmetric image's map zeroes") << QList<double>{1, 1, 1} << 0.0 << 0 << 0.0 << 0;
+    QTest::newRow("a dimmer map is its grey / 255") << QList<double>{-1, -1, 1} << 102.0 / 255.0 << 102 << 0.0 << 0;
+    QTest::newRow("three maps") << QList<double>{1, 2.5, 1} << 2.5 * 102.0 / 255.0 << 255 << 0.0 << 0;
     QTest::newRow("above one shows white, not wrapped") << QList<double>{2.5, -1, -1} << 2.5 << 255 << 0.0 << 0;
     QTest::newRow("far above one shows white") << QList<double>{99.99, 1, -1} << 99.99 << 255 << 0.0 << 0;
 }

@@ -26,7 +26,9 @@ void MainWindow::on_ProductCalculateButton_clicked()
     }
     m_symmetryProductView.setImage(m_productGrid.valuesImage());
     m_symmetryProductView.set3DData(m_productGrid.values(), static_cast<int>(m_t2ImageHolder.aoiHalfWidth()),
-                                    static_cast<int>(m_t2ImageHolder.aoiHeight()), 0.0, 1.0, false, 0.0, 0.0);
+                                    static_cast<int>(m_t2ImageHolder.aoiHeight()), 0.0, 1.0, false, 0.0, 0.0,
+                                    m_symmetryProcessor.smoothSymmetryWidth(),
+                                    m_symmetryProcessor.smoothSymmetryHeight());
 }
 
 void MainWindow::on_SymProdPreviewZoom_valueChanged(int value)
@@ -129,7 +131,7 @@ void MainWindow::on_ResultCalculateButton_clicked()
     m_resultView.setOverlayImage(m_resultGrid.intervalImage());
     m_resultView.set3DData(m_resultGrid.values(), static_cast<int>(m_t2ImageHolder.aoiHalfWidth()),
                            static_cast<int>(m_t2ImageHolder.aoiHeight()), 0.0, 1.0,
-                           ui->ResultIncludeIntervalIn3DGraph->isChecked(), low, high);
+                           ui->ResultIncludeIntervalIn3DGraph->isChecked(), low, high, width, height);
 
     ui->SusPixels->setNum(m_resultGrid.intervalPixelCount());
     ui->ResultAvgSignal->setNum(m_resultGrid.averageSignal() * 255.0);

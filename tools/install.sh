@@ -15,6 +15,7 @@ if [ "${1:-}" != program ]; then
     libbenchmark-dev
     xvfb xauth
     clang libclang-rt-14-dev
+    python3
   )
 fi
 

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -159,23 +158,36 @@ void Dual2D3DView::set3DData(double** data, int halfWidth, int height, double yM
     const int halfColumns = std::min(halfWidth, AOI_GRID_CENTER);
     const int halfRows = std::min(height / 2, AOI_GRID_CENTER);
     const bool gridHoldsBox = gridWidth >= AOI_GRID_CENTER + halfColumns && gridHeight >= AOI_GRID_CENTER + halfRows;
+    const int rows = data && gridHoldsBox && halfRows > 0 ? 2 * std::max(halfColumns, 0) : 0;
+    const int columns = 2 * std::max(halfRows, 0);
 
-    auto* array = new QSurfaceDataArray;
-    if (data && gridHoldsBox) {
-        for (int first = AOI_GRID_CENTER - halfColumns; first < AOI_GRID_CENTER + halfColumns; ++first) {
-            auto row = std::make_unique<QSurfaceDataRow>();
-            for (int second = AOI_GRID_CENTER - halfRows; second < AOI_GRID_CENTER + halfRows; ++second) {
-                float value = static_cast<float>(data[first][second]);
-                if (clip && (value < clipLow || value > clipHigh))
-                    value = 0.0f;
-                row->append(QSurfaceDataItem(
-                    QVector3D(static_cast<float>(second), value, static_cast<float>(first))));
-            }
-            if (!row->isEmpty())
-                array->append(row.release());
+    // A surface of the same shape as the last one is rewritten in place: building
+    // and freeing a quarter of a million items at the largest area of interest
+    // costs more than the rest of a result's display.
+    QSurfaceDataProxy* proxy = m_graph->seriesList().at(0)->dataProxy();
+    QSurfaceDataArray* array = m_surfaceData;
+    if (!array || proxy->array() != array || array->size() != rows
+        || (rows > 0 && array->at(0)->size() != columns)) {
+        array = new QSurfaceDataArray;
+        array->reserve(rows);
+        for (int row = 0; row < rows; ++row)
+            array->append(new QSurfaceDataRow(columns));
+    }
+    for (int row = 0; row < rows; ++row) {
+        const int first = AOI_GRID_CENTER - halfColumns + row;
+        const double* cells = data[first];
+        QSurfaceDataItem* items = (*array)[row]->data();
+        for (int column = 0; column < columns; ++column) {
+            const int second = AOI_GRID_CENTER - halfRows + column;
+            float value = static_cast<float>(cells[second]);
+            if (clip && (value < clipLow || value > clipHigh))
+                value = 0.0f;
+            items[column].setPosition(QVector3D(static_cast<float>(second), value, static_cast<float>(first)));
         }
     }
-    m_graph->seriesList().at(0)->dataProxy()->resetArray(array);
+    // Given the array it already holds, the proxy keeps it and only reports the change.
+    proxy->resetArray(array);
+    m_surfaceData = array;
     m_graph->axisY()->setRange(static_cast<float>(yMin), static_cast<float>(yMax));
 }
 

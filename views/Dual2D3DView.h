@@ -3,6 +3,8 @@
 #include "AOIGrid.h"
 #include "T2_View.h"
 
+#include <QtDataVisualization/QSurfaceDataProxy>
+
 class Q3DSurface;
 class QBoxLayout;
 class QComboBox;
@@ -47,4 +49,6 @@ private:
     // Set by the first init3DView with a parent. Until then the view owns the
     // graph; from then on the container does, and init3DView does nothing.
     bool m_3DViewInitialised = false;
+    // The surface last handed to the graph, which owns it.
+    QSurfaceDataArray* m_surfaceData = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "FakeDialogProvider.h"
 #include "GLDriverPin.h"
+#include "LEDWidget.h"
 #include "MainWindow.h"
 #include "MainWindowProbe.h"
 
@@ -129,6 +130,33 @@ public:
                 lowest = pixmapItem;
         }
         return lowest ? lowest->pixmap().toImage() : QImage();
+    }
+
+    // The overlay drawn over the picture of a result view (its highest pixmap item).
+    QImage overlay(const QString& graphicsView)
+    {
+        QGraphicsScene* scene = widget<QGraphicsView>(graphicsView)->scene();
+        if (!scene)
+            return QImage();
+        QGraphicsPixmapItem* highest = nullptr;
+        for (QGraphicsItem* item : scene->items()) {
+            auto* pixmapItem = dynamic_cast<QGraphicsPixmapItem*>(item);
+            if (pixmapItem && (!highest || pixmapItem->zValue() > highest->zValue()))
+                highest = pixmapItem;
+        }
+        return highest ? highest->pixmap().toImage() : QImage();
+    }
+
+    // The colour of the pathology indicator's disc, sampled above its text. The
+    // window is never shown, so the indicator is given the size it is drawn for.
+    QColor indicatorColour()
+    {
+        auto* led = widget<LEDWidget>("PathologyDetectedLabel");
+        led->resize(205, 205);
+        QImage image(led->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        led->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image.pixelColor(107, 25);
     }
 
     // A grey BMP in the working directory whose pixel (x, y) is grey(x, y).

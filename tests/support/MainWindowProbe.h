@@ -5,6 +5,7 @@
 #include <QtDataVisualization/Q3DSurface>
 #include <QtDataVisualization/QSurface3DSeries>
 #include <QtDataVisualization/QSurfaceDataProxy>
+#include <QtDataVisualization/QValue3DAxis>
 
 // What a user cannot see but a test must check: the never-shown image holders,
 // the analysis objects and the values the window keeps between presses.
@@ -30,6 +31,11 @@ public:
     QString type(Image image) const { return *m_window.m_images[image].type; }
     double fourierTreshold(Image image) const { return *m_window.m_images[image].fourierTreshold; }
     double nonMaskedAverage() const { return m_window.m_nonMaskedAverage; }
+
+    // The 3D surfaces of the product and of the result.
+    Q3DSurface* productGraph() const { return graphOf(m_window.m_symmetryProductView); }
+    Q3DSurface* resultGraph() const { return graphOf(m_window.m_resultView); }
+    static QSurfaceDataProxy* surface(Q3DSurface* graph) { return graph->seriesList().at(0)->dataProxy(); }
 
     void loadImage(Image image, const QString& path, const QString& type)
     {
@@ -62,6 +68,7 @@ private:
     {
         return GraphReach::graph(view)->seriesList().at(0)->dataProxy();
     }
+    static Q3DSurface* graphOf(Dual2D3DView& view) { return GraphReach::graph(view); }
 
     MainWindow& m_window;
 };

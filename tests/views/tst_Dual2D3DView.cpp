@@ -93,6 +93,8 @@ private slots:
     void emptySolutionGridGivesEmptySurface();
     void clipping_data();
     void clipping();
+    void eachSurfaceShowsItsOwnGrid_data();
+    void eachSurfaceShowsItsOwnGrid();
 
     void initLeavesSevenEntriesAndTopView();
     void secondInitChangesNothing();
@@ -314,6 +316,69 @@ void tst_Dual2D3DView::clipping()
     for (const QSurfaceDataRow* row : *view.proxy()->array())
         for (const QSurfaceDataItem& item : *row)
             QCOMPARE(item.y(), shown);
+}
+
+// One call of set3DData: a grid of one value (none: a null grid) and the box.
+struct SurfaceCall
+{
+    double value;
+    int halfWidth;
+    int height;
+    bool clip;
+};
+Q_DECLARE_METATYPE(SurfaceCall)
+
+void tst_Dual2D3DView::eachSurfaceShowsItsOwnGrid_data()
+{
+    QTest::addColumn<QList<SurfaceCall>>("calls");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("items");
+    QTest::addColumn<float>("shown");
+
+    QTest::newRow("same box twice: the second grid") << QList<SurfaceCall>{{0.25, 2, 4, false}, {0.75, 2, 4, false}}
+                                                     << 4 << 4 << 0.75f;
+    QTest::newRow("same box, clipped the second time")
+        << QList<SurfaceCall>{{0.5, 50, 50, false}, {0.5, 50, 50, true}} << 100 << 50 << 0.0f;
+    QTest::newRow("clipped, then not") << QList<SurfaceCall>{{0.5, 50, 50, true}, {0.5, 50, 50, false}} << 100
+                                       << 50 << 0.5f;
+    QTest::newRow("a smaller box after a larger one")
+        << QList<SurfaceCall>{{0.25, 256, 512, false}, {0.5, 2, 4, false}} << 4 << 4 << 0.5f;
+    QTest::newRow("a larger box after a smaller one")
+        << QList<SurfaceCall>{{0.25, 2, 4, false}, {0.5, 256, 512, false}} << 512 << 512 << 0.5f;
+    QTest::newRow("the same width, another height")
+        << QList<SurfaceCall>{{0.25, 2, 4, false}, {0.5, 2, 8, false}} << 4 << 8 << 0.5f;
+    QTest::newRow("the placeholder's shape, 100 x 100") << QList<SurfaceCall>{{0.5, 50, 100, false}} << 100 << 100
+                                                        << 0.5f;
+    QTest::newRow("a grid again after an empty surface")
+        << QList<SurfaceCall>{{0.25, 2, 4, false}, {0.25, 2, 1, false}, {0.75, 2, 4, false}} << 4 << 4 << 0.75f;
+}
+
+void tst_Dual2D3DView::eachSurfaceShowsItsOwnGrid()
+{
+    QFETCH(QList<SurfaceCall>, calls);
+    QFETCH(int, rows);
+    QFETCH(int, items);
+    QFETCH(float, shown);
+    ProbedView view;
+
+    for (const SurfaceCall& call : calls) {
+        GridHolder grid(allocateAOIGrid(call.value));
+        view.set3DData(grid.get(), call.halfWidth, call.height, 0.0, 1.0, call.clip, 0.75, 1.0);
+    }
+
+    QCOMPARE(view.proxy()->rowCount(), rows);
+    QCOMPARE(view.proxy()->columnCount(), items);
+    int wrong = 0;
+    for (const QSurfaceDataRow* row : *view.proxy()->array()) {
+        QCOMPARE(row->size(), items);
+        for (const QSurfaceDataItem& item : *row)
+            wrong += item.y() != shown;
+    }
+    QCOMPARE(wrong, 0);
+    // The positions are those of the last box: the first row is the box's left column.
+    const int firstFrom = 256 - std::min(calls.last().halfWidth, 256);
+    const int secondFrom = 256 - std::min(calls.last().height / 2, 256);
+    QCOMPARE(view.proxy()->array()->first()->first().position(), QVector3D(secondFrom, shown, firstFrom));
 }
 
 void tst_Dual2D3DView::initLeavesSevenEntriesAndTopView()

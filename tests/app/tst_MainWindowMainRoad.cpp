@@ -51,6 +51,7 @@ class tst_MainWindowMainRoad : public QObject
 private slots:
     void sampleProjectNamesTheSampleImages();
     void sampleCaseFindsTheLesion();
+    void sampleProjectLoadsThroughItsButton();
     void lesionCountsWithoutSmoothing_data();
     void lesionCountsWithoutSmoothing();
     void cleanupTestCase() { keepGLDriversLoaded(); }
@@ -172,6 +173,32 @@ void tst_MainWindowMainRoad::sampleCaseFindsTheLesion()
     QCOMPARE(f.indicatorColour(), green);
     QCOMPARE(f.text("SusPixels"), QStringLiteral("0"));
     QCOMPARE(f.probe().resultGrid().values()[lesionX][lesionY], 0.0);
+}
+
+// As the README tells a new user: started from the folder that holds samples/,
+// "Load project" with the sample project, then "Determine image pathology".
+void tst_MainWindowMainRoad::sampleProjectLoadsThroughItsButton()
+{
+    MainWindowFixture f;
+    QVERIFY(QDir(f.workDir()).mkdir("samples"));
+    for (const QString name : {"T2.bmp", "DWI.bmp", "ADC.bmp", "sample.corvane"})
+        QVERIFY(QFile::copy(sourceDir + "/samples/" + name, f.file("samples/" + name)));
+
+    f.dialogs().setAnswer(QStringLiteral("samples/sample.corvane"));
+    f.click("LoadProjectButton");
+    QVERIFY2(f.status().isEmpty(), qPrintable(f.status()));
+    QCOMPARE(f.probe().path(MainWindowProbe::ADC), QStringLiteral("samples/ADC.bmp"));
+    QCOMPARE(f.probe().holder(MainWindowProbe::DWI).image().size(), QSize(256, 256));
+    QCOMPARE(f.probe().holder(MainWindowProbe::DWI).aoiX(), 28.0);
+    QCOMPARE(f.probe().processor().aoiHeight(), 160);
+    QCOMPARE(f.widget<QListWidget>("ResultIncludedImages")->count(),
+             sampleProject()["Program"].toArray().size());
+
+    f.setValue("SmallAreaTresh", 20);
+    f.setValue("PathologyTresh", 100);
+    f.click("determinePathologyButton");
+    QCOMPARE(f.indicatorColour(), red);
+    QCOMPARE(f.overlay("evaluationOverlay").pixel(lesionX, lesionY), qRgba(255, 0, 0, 255));
 }
 
 void tst_MainWindowMainRoad::lesionCountsWithoutSmoothing_data()

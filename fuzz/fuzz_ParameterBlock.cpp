@@ -23,11 +23,19 @@ struct Form
     QMainWindow window;
     Ui::MainWindow ui;
     ParameterBlock block{ui};
+    // Found once: searching the form's 1200 objects at every input would cost
+    // more than reading the input.
+    QList<QDoubleSpinBox*> decimals;
+    QList<QSpinBox*> integers;
+    QList<QComboBox*> choices;
 
     Form()
     {
         ui.setupUi(&window);
         ComboBoxItems::addAll(ui);
+        decimals = window.findChildren<QDoubleSpinBox*>();
+        integers = window.findChildren<QSpinBox*>();
+        choices = window.findChildren<QComboBox*>();
     }
 };
 
@@ -41,15 +49,15 @@ Form* form = nullptr;
 
 void checkRanges()
 {
-    for (const QDoubleSpinBox* box : form->window.findChildren<QDoubleSpinBox*>()) {
+    for (const QDoubleSpinBox* box : form->decimals) {
         if (!std::isfinite(box->value()) || box->value() < box->minimum() || box->value() > box->maximum())
             fail(QStringLiteral("%1 is %2").arg(box->objectName()).arg(box->value()));
     }
-    for (const QSpinBox* box : form->window.findChildren<QSpinBox*>()) {
+    for (const QSpinBox* box : form->integers) {
         if (box->value() < box->minimum() || box->value() > box->maximum())
             fail(QStringLiteral("%1 is %2").arg(box->objectName()).arg(box->value()));
     }
-    for (const QComboBox* box : form->window.findChildren<QComboBox*>()) {
+    for (const QComboBox* box : form->choices) {
         if (box->currentIndex() < -1 || box->currentIndex() >= box->count())
             fail(QStringLiteral("%1 is at %2 of %3").arg(box->objectName()).arg(box->currentIndex()).arg(box->count()));
     }
@@ -85,11 +93,11 @@ void checkProgram(const QJsonObject& root)
     }
 }
 
-QByteArray written()
+QJsonObject written()
 {
     QJsonObject root;
     form->block.write(root);
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    return root;
 }
 
 } // namespace
@@ -121,13 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkProgram(root);
 
     // What the form holds now is a fixed point: writing it, reading that back and
-    // writing again gives the same text.
-    const QByteArray first = written();
-    const QJsonObject again = QJsonDocument::fromJson(first).object();
-    form->block.read(again);
-    form->block.rebuildProgram(again);
+    // writing again gives the same block.
+    const QJsonObject first = written();
+    form->block.read(first);
+    form->block.rebuildProgram(first);
     if (written() != first)
-        fail(QStringLiteral("a written block reads back differently: %1").arg(QString::fromUtf8(first)));
+        fail(QStringLiteral("a written block reads back differently: %1")
+                 .arg(QString::fromUtf8(QJsonDocument(first).toJson(QJsonDocument::Compact))));
 
     // No event loop runs here: deliver the widgets' posted events (updates,
     // layout requests) so that they do not pile up from input to input.

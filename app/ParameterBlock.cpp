@@ -11,43 +11,55 @@
 
 ParameterBlock::ParameterBlock(Ui::MainWindow& ui)
     : m_ui(ui)
-    , m_fourier{{
-          {QStringLiteral("FFT_T2_Tresh"), QStringLiteral("FFT_T2_Filter"), ui.T2FFTTreshXMin, ui.T2FFTTreshXMax,
-           ui.T2FFTTreshYMin, ui.T2FFTTreshYMax, ui.T2FFTFilterComboBox, ui.T2FFTCutoffSpinBox,
-           ui.T2FFTCutoffSpinBox2},
-          {QStringLiteral("FFT_DWI_Tresh"), QStringLiteral("FFT_DWI_Filter"), ui.DWIFFTTreshXMin, ui.DWIFFTTreshXMax,
-           ui.DWIFFTTreshYMin, ui.DWIFFTTreshYMax, ui.DWIFFTFilterComboBox, ui.DWIFFTCutoffSpinBox,
-           ui.DWIFFTCutoffSpinBox2},
-          {QStringLiteral("FFT_ADC_Tresh"), QStringLiteral("FFT_ADC_Filter"), ui.ADCFFTTreshXMin, ui.ADCFFTTreshXMax,
-           ui.ADCFFTTreshYMin, ui.ADCFFTTreshYMax, ui.ADCFFTFilterComboBox, ui.ADCFFTCutoffSpinBox,
-           ui.ADCFFTCutoffSpinBox2},
-      }}
+{
+}
+
+std::array<ParameterBlock::FourierWidgets, 3> ParameterBlock::fourierWidgets() const
+{
+    const Ui::MainWindow& ui = m_ui;
+    return {{
+        {QStringLiteral("FFT_T2_Tresh"), QStringLiteral("FFT_T2_Filter"), ui.T2FFTTreshXMin, ui.T2FFTTreshXMax,
+         ui.T2FFTTreshYMin, ui.T2FFTTreshYMax, ui.T2FFTFilterComboBox, ui.T2FFTCutoffSpinBox, ui.T2FFTCutoffSpinBox2},
+        {QStringLiteral("FFT_DWI_Tresh"), QStringLiteral("FFT_DWI_Filter"), ui.DWIFFTTreshXMin, ui.DWIFFTTreshXMax,
+         ui.DWIFFTTreshYMin, ui.DWIFFTTreshYMax, ui.DWIFFTFilterComboBox, ui.DWIFFTCutoffSpinBox,
+         ui.DWIFFTCutoffSpinBox2},
+        {QStringLiteral("FFT_ADC_Tresh"), QStringLiteral("FFT_ADC_Filter"), ui.ADCFFTTreshXMin, ui.ADCFFTTreshXMax,
+         ui.ADCFFTTreshYMin, ui.ADCFFTTreshYMax, ui.ADCFFTFilterComboBox, ui.ADCFFTCutoffSpinBox,
+         ui.ADCFFTCutoffSpinBox2},
+    }};
+}
+
+std::array<ParameterBlock::MaskWidgets, 2> ParameterBlock::maskWidgets() const
+{
+    const Ui::MainWindow& ui = m_ui;
     // The ADC mask has always been read with its factor before its base; the
     // order is kept so that the widgets change in the order they always did.
-    , m_masks{{
-          {QStringLiteral("DWIBMask"), ui.DWI_IntervalLeft, ui.DWI_IntervalRight, ui.DWIBinMaskInputImgCombo,
-           ui.BinMaskDWIAutoCorrectInterval, ui.BinMaskDWIAutoCorrectBaseCombo, ui.BinMaskDWIAutoCorrectFactor,
-           false},
-          {QStringLiteral("ADCBMask"), ui.ADC_IntervalLeft, ui.ADC_IntervalRight, ui.ADCBinMaskInputImgCombo,
-           ui.BinMaskADCAutoCorrectInterval, ui.BinMaskADCAutoCorrectBaseCombo, ui.BinMaskADCAutoCorrectFactor,
-           true},
-      }}
-    , m_symmetry{{
-          {QStringLiteral("T2Sym"), ui.T2SymInverted, ui.T2SymInputImgCombo, ui.T2FilterShapeComboBox,
-           ui.T2ApproachComboBox, ui.T2RectDimX, ui.T2RectDimY, ui.T2CircleRad},
-          {QStringLiteral("DWISym"), ui.DWISymInverted, ui.DWISymInputImgCombo, ui.DWIFilterShapeComboBox,
-           ui.DWIApproachComboBox, ui.DWIRectDimX, ui.DWIRectDimY, ui.DWICircleRad},
-          {QStringLiteral("ADCSym"), ui.ADCSymInverted, ui.ADCSymInputImgCombo, ui.ADCFilterShapeComboBox,
-           ui.ADCApproachComboBox, ui.ADCRectDimX, ui.ADCRectDimY, ui.ADCCircleRad},
-      }}
+    return {{
+        {QStringLiteral("DWIBMask"), ui.DWI_IntervalLeft, ui.DWI_IntervalRight, ui.DWIBinMaskInputImgCombo,
+         ui.BinMaskDWIAutoCorrectInterval, ui.BinMaskDWIAutoCorrectBaseCombo, ui.BinMaskDWIAutoCorrectFactor, false},
+        {QStringLiteral("ADCBMask"), ui.ADC_IntervalLeft, ui.ADC_IntervalRight, ui.ADCBinMaskInputImgCombo,
+         ui.BinMaskADCAutoCorrectInterval, ui.BinMaskADCAutoCorrectBaseCombo, ui.BinMaskADCAutoCorrectFactor, true},
+    }};
+}
+
+std::array<ParameterBlock::SymmetryWidgets, 3> ParameterBlock::symmetryWidgets() const
 {
+    const Ui::MainWindow& ui = m_ui;
+    return {{
+        {QStringLiteral("T2Sym"), ui.T2SymInverted, ui.T2SymInputImgCombo, ui.T2FilterShapeComboBox,
+         ui.T2ApproachComboBox, ui.T2RectDimX, ui.T2RectDimY, ui.T2CircleRad},
+        {QStringLiteral("DWISym"), ui.DWISymInverted, ui.DWISymInputImgCombo, ui.DWIFilterShapeComboBox,
+         ui.DWIApproachComboBox, ui.DWIRectDimX, ui.DWIRectDimY, ui.DWICircleRad},
+        {QStringLiteral("ADCSym"), ui.ADCSymInverted, ui.ADCSymInputImgCombo, ui.ADCFilterShapeComboBox,
+         ui.ADCApproachComboBox, ui.ADCRectDimX, ui.ADCRectDimY, ui.ADCCircleRad},
+    }};
 }
 
 void ParameterBlock::write(QJsonObject& root) const
 {
     // The JSON object keeps its members sorted by key, so the order of insertion
     // does not show in the file.
-    for (const FourierWidgets& fourier : m_fourier) {
+    for (const FourierWidgets& fourier : fourierWidgets()) {
         QJsonObject tresh;
         tresh[QStringLiteral("XMin")] = fourier.xMin->value();
         tresh[QStringLiteral("XMax")] = fourier.xMax->value();
@@ -55,14 +67,14 @@ void ParameterBlock::write(QJsonObject& root) const
         tresh[QStringLiteral("YMax")] = fourier.yMax->value();
         root[fourier.treshKey] = tresh;
     }
-    for (const FourierWidgets& fourier : m_fourier) {
+    for (const FourierWidgets& fourier : fourierWidgets()) {
         QJsonObject filter;
         filter[QStringLiteral("Type")] = fourier.type->currentIndex();
         filter[QStringLiteral("Cut1")] = fourier.cut1->value();
         filter[QStringLiteral("Cut2")] = fourier.cut2->value();
         root[fourier.filterKey] = filter;
     }
-    for (const MaskWidgets& mask : m_masks) {
+    for (const MaskWidgets& mask : maskWidgets()) {
         QJsonObject members;
         members[QStringLiteral("Min")] = mask.min->value();
         members[QStringLiteral("Max")] = mask.max->value();
@@ -72,7 +84,7 @@ void ParameterBlock::write(QJsonObject& root) const
         members[QStringLiteral("AutocorrectFactor")] = mask.autocorrectFactor->value();
         root[mask.key] = members;
     }
-    for (const SymmetryWidgets& symmetry : m_symmetry) {
+    for (const SymmetryWidgets& symmetry : symmetryWidgets()) {
         QJsonObject filter;
         filter[QStringLiteral("Shape")] = symmetry.shape->currentIndex();
         filter[QStringLiteral("Approach")] = symmetry.approach->currentIndex();
@@ -104,7 +116,7 @@ void ParameterBlock::write(QJsonObject& root) const
 
 void ParameterBlock::read(const QJsonObject& root)
 {
-    for (const FourierWidgets& fourier : m_fourier) {
+    for (const FourierWidgets& fourier : fourierWidgets()) {
         const QJsonObject tresh = object(root, fourier.treshKey);
         fourier.xMin->setValue(decimal(tresh, QStringLiteral("XMin")));
         fourier.xMax->setValue(decimal(tresh, QStringLiteral("XMax")));
@@ -112,16 +124,16 @@ void ParameterBlock::read(const QJsonObject& root)
         fourier.yMax->setValue(decimal(tresh, QStringLiteral("YMax")));
     }
     // The filters go member by member across the three images.
-    for (const FourierWidgets& fourier : m_fourier)
+    for (const FourierWidgets& fourier : fourierWidgets())
         fourier.type->setCurrentIndex(integer(object(root, fourier.filterKey), QStringLiteral("Type")));
-    for (const FourierWidgets& fourier : m_fourier)
+    for (const FourierWidgets& fourier : fourierWidgets())
         fourier.cut1->setValue(decimal(object(root, fourier.filterKey), QStringLiteral("Cut1")));
-    for (const FourierWidgets& fourier : m_fourier)
+    for (const FourierWidgets& fourier : fourierWidgets())
         fourier.cut2->setValue(decimal(object(root, fourier.filterKey), QStringLiteral("Cut2")));
 
-    for (const MaskWidgets& mask : m_masks)
+    for (const MaskWidgets& mask : maskWidgets())
         readMask(root, mask);
-    for (const SymmetryWidgets& symmetry : m_symmetry)
+    for (const SymmetryWidgets& symmetry : symmetryWidgets())
         readSymmetry(root, symmetry);
 
     m_ui.ResultMaskIntervalMin->setValue(decimal(root, QStringLiteral("ResultMin")));

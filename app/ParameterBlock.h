@@ -26,6 +26,8 @@ class MainWindow;
 class ParameterBlock
 {
 public:
+    // The form's widgets are looked up at each use, so the block may be made
+    // before setupUi has run.
     explicit ParameterBlock(Ui::MainWindow& ui);
 
     // Puts the block's members into root from the widgets' current values.
@@ -93,8 +95,9 @@ private:
     static void readMask(const QJsonObject& root, const MaskWidgets& mask);
     static void readSymmetry(const QJsonObject& root, const SymmetryWidgets& symmetry);
 
+    std::array<FourierWidgets, 3> fourierWidgets() const;
+    std::array<MaskWidgets, 2> maskWidgets() const;
+    std::array<SymmetryWidgets, 3> symmetryWidgets() const;
+
     Ui::MainWindow& m_ui;
-    std::array<FourierWidgets, 3> m_fourier;
-    std::array<MaskWidgets, 2> m_masks;
-    std::array<SymmetryWidgets, 3> m_symmetry;
 };

@@ -253,6 +253,7 @@ class tst_ParameterBlock : public QObject
 
 private slots:
     void writesTheGoldenFile();
+    void worksWhenMadeBeforeTheFormIsSetUp();
     void readsTheGoldenFile();
     void leavesWidgetsItDoesNotStore();
     void readsInTheOrderOfTheChangeSlots();
@@ -279,6 +280,25 @@ void tst_ParameterBlock::writesTheGoldenFile()
     const QByteArray bytes = QJsonDocument(first).toJson(QJsonDocument::Indented);
     QCOMPARE(bytes, goldenBytes());
     QCOMPARE(QJsonDocument(second).toJson(QJsonDocument::Indented), bytes);
+}
+
+void tst_ParameterBlock::worksWhenMadeBeforeTheFormIsSetUp()
+{
+    // As a member of the window the block is made before the constructor's setupUi.
+    QMainWindow window;
+    Ui::MainWindow ui;
+    ParameterBlock block(ui);
+    ui.setupUi(&window);
+    ComboBoxItems::addAll(ui);
+
+    const QJsonObject golden = parse(goldenBytes());
+    block.read(golden);
+    block.rebuildProgram(golden);
+    QCOMPARE(ui.T2RectDimX->value(), 7);
+    QCOMPARE(ui.ResultIncludedImages->count(), 3);
+    QJsonObject root;
+    block.write(root);
+    QCOMPARE(QJsonDocument(root).toJson(QJsonDocument::Indented), goldenBytes());
 }
 
 void tst_ParameterBlock::readsTheGoldenFile()

@@ -41,7 +41,9 @@ bool unpackSegment(const unsigned char* data, std::size_t begin, std::size_t end
 bool RLEFrame::unpack(const unsigned char* fragment, std::size_t length, std::uint64_t pixels,
                       unsigned samplesPerPixel, unsigned bytesPerSample, std::vector<std::uint32_t>& words)
 {
-    if (fragment == nullptr || length < 64)
+    // A word holds at most four bytes of a sample (and a shift of 32 bits or more
+    // is undefined).
+    if (fragment == nullptr || length < 64 || samplesPerPixel == 0 || bytesPerSample == 0 || bytesPerSample > 4)
         return false;
     const unsigned segments = samplesPerPixel * bytesPerSample;
     if (segments > 15 || littleEndianU32(fragment) != segments)

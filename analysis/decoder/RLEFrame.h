@@ -16,8 +16,8 @@ class RLEFrame
 {
 public:
     // Unpacks `pixels` pixels of `samplesPerPixel` samples of `bytesPerSample` bytes
-    // each from the fragment into `words`, interleaved (the samples of a pixel side
-    // by side). False when the fragment does not hold them.
+    // (1 to 4) each from the fragment into `words`, interleaved (the samples of a
+    // pixel side by side). False when the fragment does not hold them.
     static bool unpack(const unsigned char* fragment, std::size_t length, std::uint64_t pixels,
                        unsigned samplesPerPixel, unsigned bytesPerSample, std::vector<std::uint32_t>& words);
 };

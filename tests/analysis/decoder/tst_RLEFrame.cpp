@@ -112,6 +112,11 @@ private slots:
             << fragment({QByteArray("\x03\x01"), literal({0x02})}) << 1ull << 1u << 2u;
         QTest::newRow("repeat without its byte") << fragment({QByteArray("\xfe")}) << 1ull << 1u << 1u;
         QTest::newRow("more than 15 segments") << two << 1ull << 4u << 4u;
+        // Five well-formed segments for one 5-byte sample: more than a 32-bit word
+        // holds (the unpacking shifted the first byte by 32 bits).
+        QTest::newRow("5 bytes per sample")
+            << fragment({literal({1}), literal({2}), literal({3}), literal({4}), literal({5})}) << 1ull << 1u << 5u;
+        QTest::newRow("no bytes per sample") << fragment({}) << 1ull << 1u << 0u;
         QByteArray inHeader = two;
         inHeader.replace(4, 4, u32(60));
         QTest::newRow("segment starting inside the header") << inHeader << 1ull << 1u << 2u;

@@ -75,9 +75,11 @@ for i in "${!targets[@]}"; do
     runs=$(awk '/^stat::number_of_executed_units/ {print $2}' "$log" | tail -1)
     rate=$(awk '/^stat::average_exec_per_sec/ {print $2}' "$log" | tail -1)
   else
-    # The fork mode reports as it goes: "#<runs>: ... exec/s <rate> ...".
-    runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
-    rate=$(grep -o 'exec/s [0-9]*' "$log" | tail -1 | awk '{print $2}')
+    # The fork mode reports as it goes: "#<runs>: ... time: <seconds>s ...".
+    last=$(grep '^#[0-9]*:' "$log" | tail -1 || true)
+    runs=$(sed -n 's/^#\([0-9]*\):.*/\1/p' <<<"$last")
+    elapsed=$(sed -n 's/.* time: \([0-9]*\)s.*/\1/p' <<<"$last")
+    rate=$([ -n "$runs" ] && [ "${elapsed:-0}" -gt 0 ] && echo $((runs / elapsed)) || true)
   fi
   corpus=$(find "$dir/corpus/$t" -type f | wc -l)
   if [ "$status" -eq 0 ]; then
@@ -91,7 +93,7 @@ done
 if [ "$failed" -ne 0 ]; then
   for t in "${targets[@]}"; do
     if grep -q 'ERROR: \|SUMMARY: \|deadly signal' "$dir/logs/$t.log"; then
-      echo "--- $t:"; grep -B2 -A30 -m1 'ERROR: \|SUMMARY: \|deadly signal' "$dir/logs/$t.log" | head -60
+      echo "--- $t:"; grep -B2 -A30 -m1 'ERROR: \|SUMMARY: \|deadly signal' "$dir/logs/$t.log" | head -60 || true
     fi
   done
 fi

@@ -1,23 +1,41 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test through CTest:
-# once in a Release build, then a minute of fuzzing the DICOM reader, then once more with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# once in a Release build, then the fuzz targets of fuzz/ for a minute, then once
+# more with AddressSanitizer and UndefinedBehaviorSanitizer. Ends with how long each
+# phase took.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
-tools/install.sh
+phases=()
+started=$SECONDS
+# phase <name> <command...>: runs the command and notes its time, also when it fails.
+phase() {
+  local name=$1 start=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  phases+=("$(printf '%-18s %5d s%s' "$name" $((SECONDS - start)) "$([ "$status" -eq 0 ] || echo "  (failed)")")")
+  return "$status"
+}
+report() {
+  echo
+  echo "Phase times:"
+  printf '  %s\n' "${phases[@]}"
+  printf '  %-18s %5d s\n' "total" $((SECONDS - started))
+}
+trap report EXIT
 
-mkdir -p build
-tools/build.sh build/release -DCMAKE_BUILD_TYPE=Release
-(cd build/release && ctest --output-on-failure -j"$(nproc)")
+phase "install" tools/install.sh
+phase "Release build" tools/build.sh build/release -DCMAKE_BUILD_TYPE=Release
+phase "Release tests" ctest --test-dir build/release --output-on-failure -j"$(nproc)"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# A minute of fuzzing the DICOM reader, before the last suite so that its summary closes the run.
-tools/fuzz.sh 60
+# Every fuzz target side by side for a minute, before the last suite so that its
+# summary closes the run.
+phase "fuzzing" tools/fuzz.sh 60
 
-tools/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-O1"
-(cd build/sanitize && ctest --output-on-failure -j"$(nproc)")
+phase "sanitizer build" tools/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON \
+  -DCORVANE_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS="-O1"
+phase "sanitizer tests" ctest --test-dir build/sanitize --output-on-failure -j"$(nproc)"

@@ -6,6 +6,8 @@
 // window (and the user's unsaved work) with it.
 
 #include "DecoderReply.h"
+#include "DeclaredLengths.h"
+#include "RLEFrame.h"
 
 #include <gdcmImage.h>
 #include <gdcmImageReader.h>
@@ -18,9 +20,12 @@
 #include <gdcmSequenceOfFragments.h>
 #include <gdcmTrace.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -168,41 +173,8 @@ std::vector<std::uint32_t> hostOrderWords(const char* buffer, std::uint64_t coun
     return words;
 }
 
-std::uint32_t littleEndianU32(const unsigned char* at)
-{
-    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 | std::uint32_t(at[3]) << 24;
-}
-
-// One PackBits segment of an RLE frame into exactly `out.size()` bytes.
-bool unpackSegment(const unsigned char* data, std::size_t begin, std::size_t end, std::vector<unsigned char>& out)
-{
-    std::size_t written = 0;
-    std::size_t at = begin;
-    while (written < out.size() && at < end) {
-        const int control = static_cast<signed char>(data[at++]);
-        if (control >= 0) {
-            const std::size_t literal = std::size_t(control) + 1;
-            if (literal > end - at)
-                return false;
-            const std::size_t kept = std::min(literal, out.size() - written);
-            std::memcpy(out.data() + written, data + at, kept);
-            written += kept;
-            at += literal;
-        } else if (control != -128) {
-            if (at >= end)
-                return false;
-            const std::size_t run = std::min(std::size_t(1 - control), out.size() - written);
-            std::memset(out.data() + written, data[at++], run);
-            written += run;
-        }
-    }
-    return written == out.size();
-}
-
 // GDCM 3.0 mixes up the byte segments of RLE colour images with more than 8 bits
-// per sample (red 65535 comes back as green 65280, blue 255), so those frames are
-// unpacked here by the RLE scheme itself (DICOM PS3.5 annex G): the first fragment
-// holds one PackBits segment per byte of each sample, most significant byte first.
+// per sample, so those frames are unpacked here from the frame's first fragment.
 bool decodeRleColourFrame(const gdcm::DataElement& pixelData, std::uint64_t pixels, unsigned samplesPerPixel,
                           unsigned bytesPerSample, std::vector<std::uint32_t>& words)
 {
@@ -210,27 +182,33 @@ bool decodeRleColourFrame(const gdcm::DataElement& pixelData, std::uint64_t pixe
     if (fragments == nullptr || fragments->GetNumberOfFragments() == 0)
         return false;
     const gdcm::ByteValue* value = fragments->GetFragment(0).GetByteValue();
-    if (value == nullptr || value->GetPointer() == nullptr || value->GetLength() < 64)
+    if (value == nullptr || value->GetPointer() == nullptr)
         return false;
-    const auto* data = reinterpret_cast<const unsigned char*>(value->GetPointer());
-    const std::size_t length = value->GetLength();
-    const unsigned segments = samplesPerPixel * bytesPerSample;
-    if (segments > 15 || littleEndianU32(data) != segments)
-        return false;
+    return RLEFrame::unpack(reinterpret_cast<const unsigned char*>(value->GetPointer()), value->GetLength(), pixels,
+                            samplesPerPixel, bytesPerSample, words);
+}
 
-    words.assign(pixels * samplesPerPixel, 0);
-    std::vector<unsigned char> plane(pixels);
-    for (unsigned segment = 0; segment < segments; ++segment) {
-        const std::size_t begin = littleEndianU32(data + 4 + 4 * segment);
-        const std::size_t end = segment + 1 < segments ? littleEndianU32(data + 8 + 4 * segment) : length;
-        if (begin < 64 || begin > end || end > length || !unpackSegment(data, begin, end, plane))
-            return false;
-        const unsigned sample = segment / bytesPerSample;
-        const unsigned shift = 8 * (bytesPerSample - 1 - segment % bytesPerSample);
-        for (std::uint64_t p = 0; p < pixels; ++p)
-            words[p * samplesPerPixel + sample] |= std::uint32_t(plane[p]) << shift;
+// A damaged length GDCM would spend seconds on before failing (see
+// DeclaredLengths). The file is mapped, not read: only the element headers up to the
+// Pixel Data are touched.
+bool declaresLengthPastEnd(const char* path)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool pastEnd = false;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+        const std::size_t size = std::size_t(info.st_size);
+        void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            pastEnd = DeclaredLengths::check(static_cast<const unsigned char*>(map), size)
+                == DeclaredLengths::Verdict::PastEnd;
+            munmap(map, size);
+        }
     }
-    return true;
+    close(fd);
+    return pastEnd;
 }
 
 bool canDecode(const gdcm::TransferSyntax& syntax)
@@ -277,6 +255,8 @@ std::string decode(const char* path)
 {
     if (!std::ifstream(path, std::ios::binary).is_open())
         return statusReply(Status::CannotOpen);
+    if (declaresLengthPastEnd(path))
+        return statusReply(Status::DamagedDicom);
 
     gdcm::ImageReader reader;
     reader.SetFileName(path);

@@ -10,7 +10,39 @@ target_link_libraries(tst_DICOMUtil PRIVATE gdcmMSFF)
 foreach(test tst_DICOMUtil tst_DICOMRobustness)
   target_compile_definitions(${test} PRIVATE
     CORVANE_PYDICOM_FILES="${CORVANE_PYDICOM_DIR}/usr/lib/python3/dist-packages/pydicom/data/test_files")
-  set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED pydicom_samples)
 endforeach()
-# Thousands of damaged files, each decoded by a process of its own.
-set_tests_properties(tst_DICOMRobustness PROPERTIES TIMEOUT 1200)
+set_tests_properties(tst_DICOMUtil PROPERTIES FIXTURES_REQUIRED pydicom_samples)
+
+# The damage sweep of tst_DICOMRobustness: some 4200 truncated and 4000 corrupted
+# copies, each decoded by a process of its own (up to 8 at a time). Each of its two
+# test functions runs in parts of about a thousand copies (CORVANE_SWEEP_PART), one
+# CTest entry each, so that every run stays far below Qt Test's watchdog, which
+# Qt 6.4 does not re-arm between the data rows of one run.
+#
+# A part takes about 10 s on 8 cores in a Release build and 40 s in a sanitizer
+# build, about three times that on a machine loaded with other builds: the limits
+# leave room for a machine twice as slow as that loaded one.
+set(sweep_parts 4)
+if(CORVANE_SANITIZE)
+  # The sanitizers add most to the reader's in-process steps; one part of each
+  # function (every 4th copy of every file, all kinds of damage) exercises them.
+  # The whole sweep runs in the Release pass.
+  set(sweep_parts_run 1)
+  set(sweep_function_timeout 600)
+else()
+  set(sweep_parts_run ${sweep_parts})
+  set(sweep_function_timeout 300)
+endif()
+math(EXPR sweep_ctest_timeout "${sweep_function_timeout} + 60")
+math(EXPR sweep_function_timeout_ms "${sweep_function_timeout} * 1000")
+foreach(function truncations corruptions)
+  foreach(part RANGE 1 ${sweep_parts_run})
+    set(name tst_DICOMRobustness_${function}_${part}of${sweep_parts})
+    add_test(NAME ${name} COMMAND tst_DICOMRobustness ${function})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;CORVANE_SWEEP_PART=${part}/${sweep_parts};QTEST_FUNCTION_TIMEOUT=${sweep_function_timeout_ms}"
+      TIMEOUT ${sweep_ctest_timeout}
+      PROCESSORS 8
+      FIXTURES_REQUIRED pydicom_samples)
+  endforeach()
+endforeach()

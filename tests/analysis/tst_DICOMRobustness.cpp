@@ -9,14 +9,50 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
 // Damaged copies of real DICOM files, cut short at many lengths or with one byte
 // changed: reading each gives an image or a std::runtime_error naming the file,
 // never a crash (GDCM aborts on some of them, inside the decoder process).
+//
+// The sweep is thousands of decoder processes. CORVANE_SWEEP_PART=k/n runs every
+// n-th damaged copy of each file, starting with the k-th, so that the CTest entries
+// of one test function share its work; unset, a run covers the whole sweep.
 
 namespace {
+
+struct SweepPart
+{
+    qsizetype index = 0; // 0-based
+    qsizetype count = 1;
+};
+
+SweepPart sweepPart()
+{
+    const QByteArray text = qgetenv("CORVANE_SWEEP_PART");
+    if (text.isEmpty())
+        return {};
+    const QList<QByteArray> fields = text.split('/');
+    bool okIndex = false, okCount = false;
+    const qsizetype index = fields.value(0).toLongLong(&okIndex);
+    const qsizetype count = fields.size() == 2 ? fields.value(1).toLongLong(&okCount) : 0;
+    if (!okIndex || !okCount || count < 1 || index < 1 || index > count)
+        qFatal("CORVANE_SWEEP_PART must read k/n with 1 <= k <= n, not %s", text.constData());
+    return {index - 1, count};
+}
+
+// This run's share of a sweep's cases.
+template <typename T>
+std::vector<T> partOf(const std::vector<T>& all)
+{
+    const SweepPart part = sweepPart();
+    std::vector<T> share;
+    for (qsizetype i = part.index; i < qsizetype(all.size()); i += part.count)
+        share.push_back(all[std::size_t(i)]);
+    return share;
+}
 
 QString pydicomFile(const QString& name)
 {
@@ -162,10 +198,11 @@ private slots:
         const qsizetype frameEnd = uncompressed ? firstFrameEnd(bytes, frameBytes) : -1;
         QVERIFY(!uncompressed || (frameEnd > 0 && frameEnd <= bytes.size()));
 
-        std::vector<qsizetype> lengths;
+        std::vector<qsizetype> allLengths;
         for (qsizetype n = 0; n < bytes.size(); n += n < 256 ? 1 : 41)
-            lengths.push_back(n);
-        lengths.push_back(bytes.size() - 1);
+            allLengths.push_back(n);
+        allLengths.push_back(bytes.size() - 1);
+        const std::vector<qsizetype> lengths = partOf(allLengths);
 
         const Outcome outcome = readDamaged(
             m_dir.path(), int(lengths.size()), [&](int i) { return bytes.left(lengths[std::size_t(i)]); },
@@ -192,21 +229,25 @@ private slots:
         QFETCH(QString, name);
         const QByteArray bytes = readAll(pydicomFile(name));
         QVERIFY(!bytes.isEmpty());
-        std::vector<qsizetype> positions;
-        for (qsizetype at = 0; at < bytes.size(); at += 23)
-            positions.push_back(at);
+        // The change goes with the position, so that the parts of a sweep add up to
+        // the whole of it.
+        std::vector<std::pair<qsizetype, char>> allChanges;
+        for (qsizetype at = 0; at < bytes.size(); at += 23) {
+            const char changed[3] = {'\0', '\xff', char(bytes[at] ^ 0x80)};
+            allChanges.emplace_back(at, changed[allChanges.size() % 3]);
+        }
+        const std::vector<std::pair<qsizetype, char>> changes = partOf(allChanges);
 
         const Outcome outcome = readDamaged(
-            m_dir.path(), int(positions.size()),
+            m_dir.path(), int(changes.size()),
             [&](int i) {
                 QByteArray copy = bytes;
-                const qsizetype at = positions[std::size_t(i)];
-                const char changed[3] = {'\0', '\xff', char(bytes[at] ^ 0x80)};
-                copy[at] = changed[i % 3];
+                const auto [at, changed] = changes[std::size_t(i)];
+                copy[at] = changed;
                 return copy;
             },
             [](int, const QImage&, bool) { return QString(); });
-        qInfo("%s: %zu corruptions, %d images, %d errors", qPrintable(name), positions.size(), outcome.images,
+        qInfo("%s: %zu corruptions, %d images, %d errors", qPrintable(name), changes.size(), outcome.images,
               outcome.errors);
         QVERIFY2(outcome.faults.isEmpty(), qPrintable(outcome.faults.join('\n')));
     }

@@ -376,6 +376,7 @@ private slots:
         QTest::newRow("pixel data cut short") << "short.dcm" << "image data shorter than its size says";
         QTest::newRow("an MPEG-2 video") << "mpeg.dcm" << "unsupported transfer syntax";
         QTest::newRow("a file declaring 65535 x 65535 pixels") << "huge.dcm" << "too large";
+        QTest::newRow("a window text declared longer than the whole file") << "longtext.dcm" << "damaged or incomplete";
     }
 
     void failures()
@@ -422,6 +423,20 @@ private slots:
                 bytes[at + 8] = '\xff';
                 bytes[at + 9] = '\xff';
             }
+            writeAll(file, bytes);
+        } else if (name == "longtext.dcm") {
+            // The 16-bit length of Window Center (DS "40") made 32767.
+            FixtureImage f;
+            f.width = 4;
+            f.height = 4;
+            f.words = QList<int>(16, 1);
+            f.windowCenter = "40";
+            writeFixture(file, f);
+            QByteArray bytes = readAll(file);
+            const qsizetype at = bytes.indexOf(QByteArray("\x28\x00\x50\x10" "DS\x02\x00", 8));
+            QVERIFY(at > 0 && bytes.size() < 32767);
+            bytes[at + 6] = '\xff';
+            bytes[at + 7] = '\x7f';
             writeAll(file, bytes);
         } else if (name == "mpeg.dcm") {
             gdcm::ImageWriter writer;
@@ -615,6 +630,35 @@ private slots:
             }
         }
         QVERIFY(darkest > 0 && brightest > 0);
+    }
+
+    // Files GDCM reads only on a second try, in a way of its own, must not look
+    // damaged to the decoder's length check that runs before GDCM.
+    void readOnSecondTry()
+    {
+        // Window Center written as UN with a 16-bit length, as GDCM 1.x wrote such
+        // elements: read with a 32-bit length it runs past the end of the file.
+        FixtureImage f;
+        f.width = 2;
+        f.height = 1;
+        f.words = {0, 100};
+        f.windowCenter = "40";
+        f.windowWidth = "20";
+        const QString intact = writeFixture(path("intact-vr.dcm"), f);
+        QByteArray bytes = readAll(intact);
+        const qsizetype at = bytes.indexOf(QByteArray("\x28\x00\x50\x10" "DS", 6));
+        QVERIFY(at > 0);
+        bytes.replace(at + 4, 2, "UN");
+        const QString un = path("un-vr.dcm");
+        writeAll(un, bytes);
+        // Window 40/20: 0 lies below it (black), 100 above it (white).
+        const QImage image = m_util.readImage(un);
+        QCOMPARE(greyRow(image, 0), QList<int>({0, 255}));
+        QCOMPARE(image, m_util.readImage(intact));
+
+        // pydicom's SC_rgb_jpeg.dcm: an explicit VR file meta group over an implicit
+        // VR data set.
+        QCOMPARE(m_util.readImage(pydicomFile("SC_rgb_jpeg.dcm")).size(), QSize(256, 256));
     }
 
     // pydicom's colour test image in RLE with 8, 16 and 32 bits per sample: the wider

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+
+// Finds a value length, declared in a DICOM file before its Pixel Data, that runs
+// past the end of the file.
+//
+// GDCM allocates and clears a value before it reads it, so such a length (a damaged
+// byte read as a length gives anything up to 4 GiB) costs seconds of clearing
+// memory before the read fails; a second reading to say why it failed costs as much
+// again. The decoder answers such a file at once instead.
+//
+// The walk follows the elements the way GDCM reads them and gives up, leaving the
+// file to GDCM, wherever GDCM has a way of its own: no preamble, deflated data set,
+// unknown VR, UN values (some writers coded their lengths in 16 bits), items running
+// past their sequence, the byte patterns of known broken writers. So a file is only
+// called damaged where GDCM fails on that very element as well.
+class DeclaredLengths
+{
+public:
+    enum class Verdict {
+        Fit,      // every length up to the Pixel Data fits the file
+        PastEnd,  // an element's value would end beyond the end of the file
+        Unknown,  // a layout the walk does not follow; GDCM decides
+    };
+
+    static Verdict check(const unsigned char* data, std::size_t size);
+};

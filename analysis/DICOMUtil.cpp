@@ -183,7 +183,10 @@ DICOMFrame DICOMUtil::frameFromReply(const QByteArray& reply, const QString& fil
     if (count > DecoderReply::maxSamples || quint64(in.remaining()) != count * sizeof(qint32))
         throw malformed();
     frame.samples.resize(count);
-    std::memcpy(frame.samples.data(), in.position(), count * sizeof(qint32));
+    // A frame without rows or columns has no buffer, and memcpy wants one even for
+    // no bytes.
+    if (count != 0)
+        std::memcpy(frame.samples.data(), in.position(), count * sizeof(qint32));
     return frame;
 }
 

@@ -89,12 +89,12 @@ public:
         const Step asWritten = read(Reading::AsWritten, dataSetStart, m_syntax == Syntax::ExplicitBig);
         // Inside an item of defined length GDCM gives up at the first failure, and an
         // implicit VR or big endian data set gets no second reading.
-        const bool final = m_failedInClosedItem || m_syntax != Syntax::ExplicitLittle;
+        const bool noSecondReading = m_failedInClosedItem || m_syntax != Syntax::ExplicitLittle;
         switch (asWritten) {
         case Step::Fit:
             return Verdict::Fit;
         case Step::PastEnd:
-            if (final)
+            if (noSecondReading)
                 return Verdict::PastEnd;
             return failed(read(Reading::Mixed, dataSetStart, false)) ? Verdict::PastEnd : Verdict::Unknown;
         case Step::PastEndUN:

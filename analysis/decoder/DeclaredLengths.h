@@ -10,11 +10,12 @@
 // memory before the read fails; a second reading to say why it failed costs as much
 // again. The decoder answers such a file at once instead.
 //
-// The walk follows the elements the way GDCM reads them and gives up, leaving the
-// file to GDCM, wherever GDCM has a way of its own: no preamble, deflated data set,
-// unknown VR, UN values (some writers coded their lengths in 16 bits), items running
-// past their sequence, the byte patterns of known broken writers. So a file is only
-// called damaged where GDCM fails on that very element as well.
+// The walk follows the elements the way GDCM 3.0 reads them, with the second
+// readings GDCM tries when the first one fails, and gives up, leaving the file to
+// GDCM, wherever GDCM has a way of its own that the walk does not follow: no
+// preamble, a deflated data set, an undefined UN length, items running past their
+// sequence, the byte patterns of known broken writers. So a file is only called
+// damaged where every reading GDCM tries fails as well.
 class DeclaredLengths
 {
 public:

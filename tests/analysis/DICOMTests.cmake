@@ -19,19 +19,21 @@ set_tests_properties(tst_DICOMUtil PROPERTIES FIXTURES_REQUIRED pydicom_samples)
 # CTest entry each, so that every run stays far below Qt Test's watchdog, which
 # Qt 6.4 does not re-arm between the data rows of one run.
 #
-# A part takes about 10 s on 8 cores in a Release build and 40 s in a sanitizer
-# build, about three times that on a machine loaded with other builds: the limits
-# leave room for a machine twice as slow as that loaded one.
+# On 15 cores with a load average of about 35 (a full rebuild and other builds
+# beside the suite) a part took up to 22 s in the Release build and up to 68 s in
+# the sanitizer build. The function timeouts are four times what a machine twice
+# as slow would take; the CTest timeouts lie a minute above them, so that Qt
+# Test's watchdog, which names the function and the row, comes first.
 set(sweep_parts 4)
 if(CORVANE_SANITIZE)
   # The sanitizers add most to the reader's in-process steps; one part of each
   # function (every 4th copy of every file, all kinds of damage) exercises them.
   # The whole sweep runs in the Release pass.
   set(sweep_parts_run 1)
-  set(sweep_function_timeout 600)
+  set(sweep_function_timeout 540)
 else()
   set(sweep_parts_run ${sweep_parts})
-  set(sweep_function_timeout 300)
+  set(sweep_function_timeout 180)
 endif()
 math(EXPR sweep_ctest_timeout "${sweep_function_timeout} + 60")
 math(EXPR sweep_function_timeout_ms "${sweep_function_timeout} * 1000")

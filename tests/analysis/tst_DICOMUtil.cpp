@@ -552,6 +552,17 @@ private slots:
         }
     }
 
+    // A reply of 320 columns and no rows, as the fuzzer found it: an empty frame,
+    // whose samples were copied into no buffer.
+    void emptyReplyIsNullImage()
+    {
+        const DICOMFrame frame = DICOMUtil::frameFromReply(imageReply(320, 0, 1, "MONOCHROME2", {}), "scan.dcm");
+        QCOMPARE(frame.width, 320u);
+        QCOMPARE(frame.height, 0u);
+        QVERIFY(frame.samples.empty());
+        QVERIFY(DICOMUtil::windowedImage(frame, "scan.dcm").isNull());
+    }
+
     void emptyImageIsNull()
     {
         DICOMFrame frame;

@@ -19,11 +19,12 @@ set_tests_properties(tst_DICOMUtil PROPERTIES FIXTURES_REQUIRED pydicom_samples)
 # CTest entry each, so that every run stays far below Qt Test's watchdog, which
 # Qt 6.4 does not re-arm between the data rows of one run.
 #
-# On 15 cores with a load average of about 35 (a full rebuild and other builds
-# beside the suite) a part took up to 22 s in the Release build and up to 68 s in
-# the sanitizer build. The function timeouts are four times what a machine twice
-# as slow would take; the CTest timeouts lie a minute above them, so that Qt
-# Test's watchdog, which names the function and the row, comes first.
+# On 15 cores with a load average of 25 to 40 (a full rebuild and other builds
+# beside the suite) a part took up to 22 s in the Release build and up to 82 s in
+# the sanitizer build. The function timeouts give a machine twice as slow as that
+# loaded one more than three times what it would take; the CTest timeouts lie a
+# minute above them, so that Qt Test's watchdog, which names the function and
+# the row, comes first.
 set(sweep_parts 4)
 if(CORVANE_SANITIZE)
   # The sanitizers add most to the reader's in-process steps; one part of each

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <limits>
+#include <system_error>
 
 #include "AOIEllipse.h"
 #include "GreyColumnReader.h"
@@ -164,16 +167,29 @@ void SymmetryProcessor::filterSymmetries(int t2Approach, int dwiApproach, int ad
         { m_adcFilter, adcApproach, adcShape, adcRectW, adcRectH, adcRadius, m_adcAOI,
           m_adcRawSymmetry },
     };
-    for (const Smoothing& s : smoothings)
+    auto smooth = [hStep, vStep](const Smoothing& s) {
         s.filter.allocateResult();
-    for (const Smoothing& s : smoothings) {
         if (s.shape == 0)
             s.filter.setRectangle(s.rectW, s.rectH);
         else
             s.filter.setCircle(s.radius);
-    }
-    for (const Smoothing& s : smoothings)
         s.filter.calculate(s.approach, s.aoi, s.rawSymmetry, hStep, vStep);
+    };
+    // Each filter has its own kernel, scratch space and result and only reads its
+    // input grids, so the three run side by side: DWI and ADC on threads of their
+    // own, joined before the return. Without a thread to be had they run here.
+    auto start = [&smooth](const Smoothing& s) {
+        try {
+            return std::async(std::launch::async, smooth, std::cref(s));
+        } catch (const std::system_error&) {
+            return std::async(std::launch::deferred, smooth, std::cref(s));
+        }
+    };
+    std::future<void> dwi = start(smoothings[1]);
+    std::future<void> adc = start(smoothings[2]);
+    smooth(smoothings[0]);
+    dwi.get();
+    adc.get();
 }
 
 void SymmetryProcessor::extractMaskAOI(const QImage& dwi, const QImage& adc, int dwiX, int dwiY,

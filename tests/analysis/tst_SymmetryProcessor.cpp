@@ -2,6 +2,7 @@
 
 #include "AOIEllipse.h"
 #include "AOIGrid.h"
+#include "SymmetryFilter.h"
 #include "SymmetryProcessor.h"
 
 #include <cmath>
@@ -586,6 +587,62 @@ private slots:
         QVERIFY(sameBits(cellsOf(processor.adcMask()), mask));
         QVERIFY(sameBits(cellsOf(processor.adcSymMask()), symMask));
         QVERIFY(sameBits(processor.adcMaskAverage(), referenceAverage(mask, 201, 151)));
+    }
+
+    // The three smoothings run side by side; each must equal one filter run on its
+    // own with the same settings, bit for bit, also when the settings change
+    // between two runs of the same processor.
+    void smoothingsMatchSingleFilters_data()
+    {
+        QTest::addColumn<QList<int>>("first");
+        QTest::addColumn<QList<int>>("second");
+        // Per image: approach, shape, rectangle width and height, radius; then the steps.
+        const QList<int> bench { 1, 1, 0, 0, 100, 1, 1, 0, 0, 100, 1, 1, 0, 0, 100, 1, 1 };
+        const QList<int> mixed { 0, 0, 30, 12, 5, 1, 1, 3, 3, 40, 0, 1, 0, 0, 17, 1, 1 };
+        const QList<int> stepped { 1, 0, 7, 9, 0, 0, 1, 0, 0, 3, 1, 1, 0, 0, 60, 2, 3 };
+        const QList<int> odd { 2, 0, 3, 3, 3, 0, 0, 0, 0, 3, -1, 1, 0, 0, 0, 1, 1 };
+        QTest::newRow("three circles of radius 100, Average image") << bench << bench;
+        QTest::newRow("rectangles and circles, both approaches") << mixed << bench;
+        QTest::newRow("steps 2 and 3, then the circles") << stepped << mixed;
+        QTest::newRow("unknown approaches and empty kernels") << odd << stepped;
+    }
+
+    void smoothingsMatchSingleFilters()
+    {
+        QFETCH(QList<int>, first);
+        QFETCH(QList<int>, second);
+        const QImage images[] = { randomImage(QImage::Format_Grayscale8, 512, 512, 31),
+                                  randomImage(QImage::Format_Grayscale8, 512, 512, 32),
+                                  randomImage(QImage::Format_Grayscale8, 400, 300, 33) };
+        SymmetryProcessor processor;
+        processor.setAOISize(300, 250);
+        processor.calculateSymmetries(images[0], images[1], images[2], 100, 120, 90, 110, 50, 25, false, true,
+                                      false);
+        const bool inverted[] = { false, true, false };
+        const int x0[] = { 100, 90, 50 };
+        const int y0[] = { 120, 110, 25 };
+        for (const QList<int>& p : { first, second }) {
+            processor.filterSymmetries(p[0], p[5], p[10], p[15], p[16], p[1], p[6], p[11], p[2], p[3], p[7], p[8],
+                                       p[12], p[13], p[4], p[9], p[14]);
+            double** results[] = { processor.t2SmoothSymmetry(), processor.dwiSmoothSymmetry(),
+                                   processor.adcSmoothSymmetry() };
+            for (int i = 0; i < 3; ++i) {
+                AOIGrid aoi = allocateAOIGrid();
+                AOIGrid raw = allocateAOIGrid();
+                processor.calculateSymmetry(images[i], raw, aoi, x0[i], y0[i], inverted[i]);
+                SymmetryFilter filter;
+                filter.allocateResult();
+                const int* s = p.constData() + 5 * i;
+                if (s[1] == 0)
+                    filter.setRectangle(s[2], s[3]);
+                else
+                    filter.setCircle(s[4]);
+                filter.calculate(s[0], aoi, raw, p[15], p[16]);
+                QVERIFY2(sameBits(cellsOf(results[i]), cellsOf(filter.result())), qPrintable(QString::number(i)));
+                freeGrid(aoi);
+                freeGrid(raw);
+            }
+        }
     }
 
     void imagesTruncateAndWrap_data()

@@ -16,3 +16,15 @@ bool AOIEllipse::contains(int dx, int dy) const
     const double t = static_cast<double>(dy2) / m_b2 + static_cast<double>(dx2) / m_a2;
     return t <= 1.0;
 }
+
+AOIEllipse::Rows AOIEllipse::rowsInColumn(int dx) const
+{
+    Rows rows { firstDy(), lastDy() };
+    if (dx < firstDx() || dx > lastDx())
+        return { 1, 0 };
+    while (rows.first <= rows.last && !contains(dx, rows.first))
+        ++rows.first;
+    while (rows.last >= rows.first && !contains(dx, rows.last))
+        --rows.last;
+    return rows;
+}

@@ -29,6 +29,16 @@ public:
     // Integer squares, each quotient in double, the dy term first; the rim is inside.
     bool contains(int dx, int dy) const;
 
+    // The rows dy of column dx that contains() takes, first to last (none when
+    // first > last), within the box. Its test grows with |dy| in every rounding,
+    // so they are one run and a column can be read whole.
+    struct Rows
+    {
+        int first;
+        int last;
+    };
+    Rows rowsInColumn(int dx) const;
+
 private:
     int m_width;
     int m_height;

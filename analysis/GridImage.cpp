@@ -12,13 +12,10 @@ QImage greyImage(const double* const* grid, int width, int height, Grey grey)
     if (!grid || width <= 0 || height <= 0)
         return QImage();
     QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int g = grey(grid[x][y]);
-            line[x] = qRgb(g, g, g);
-        }
-    }
+    setPixelsByColumns(image, [&](int x, int y) {
+        const int g = grey(grid[x][y]);
+        return qRgb(g, g, g);
+    });
     return image;
 }
 

@@ -38,6 +38,8 @@ void SolutionGrid::reset(int width, int height)
         m_values = allocateGrid<double>(m_width, m_height, 1.0);
         m_interval = allocateGrid<double>(m_width, m_height, 0.0);
         m_labels = allocateGrid<int>(m_width, m_height, 0);
+        m_intervalCount = 0;
+        m_keptCount = 0;
         return;
     }
     for (int x = 0; x < m_width; ++x) {
@@ -45,54 +47,73 @@ void SolutionGrid::reset(int width, int height)
         std::fill_n(m_interval[x], m_height, 0.0);
         std::fill_n(m_labels[x], m_height, 0);
     }
+    m_intervalCount = 0;
+    m_keptCount = 0;
 }
 
+// The passes run column by column through row pointers taken once, so that the
+// compiler can keep them in registers and vectorise the loops.
 void SolutionGrid::multiplyImage(double** grid, double amplification)
 {
-    for (int x = 0; x < m_width; ++x)
+    for (int x = 0; x < m_width; ++x) {
+        double* values = m_values[x];
+        const double* factors = grid[x];
         for (int y = 0; y < m_height; ++y)
-            m_values[x][y] = m_values[x][y] * ((grid[x][y] / 255.0) * amplification);
+            values[y] = values[y] * ((factors[y] / 255.0) * amplification);
+    }
 }
 
 void SolutionGrid::multiplyMask(double** mask)
 {
-    for (int x = 0; x < m_width; ++x)
+    for (int x = 0; x < m_width; ++x) {
+        double* values = m_values[x];
+        const double* factors = mask[x];
         for (int y = 0; y < m_height; ++y)
-            m_values[x][y] = m_values[x][y] * mask[x][y];
+            values[y] = values[y] * factors[y];
+    }
 }
 
 double SolutionGrid::averageSignal()
 {
+    // The cells are summed in their order, as the mean must not change in the last
+    // bit. A cell that is not positive adds +0.0, which leaves a sum of positive
+    // cells as it is: no branch for the processor to mispredict.
     double sum = 0.0;
     double count = 0.0;
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y)
-            if (m_values[x][y] > 0.0) {
-                sum += m_values[x][y];
-                count += 1.0;
-            }
+    for (int x = 0; x < m_width; ++x) {
+        const double* values = m_values[x];
+        for (int y = 0; y < m_height; ++y) {
+            const bool positive = values[y] > 0.0;
+            sum += positive ? values[y] : 0.0;
+            count += positive ? 1.0 : 0.0;
+        }
+    }
     // Without a positive cell this is 0 / 0: the caller shows NaN.
     return sum / count;
 }
 
 void SolutionGrid::applyInterval(double low, double high)
 {
-    for (int x = 0; x < m_width; ++x)
+    // The flags are only ever 0 or 1, so their count is kept as they are set.
+    int count = 0;
+    for (int x = 0; x < m_width; ++x) {
+        const double* values = m_values[x];
+        double* interval = m_interval[x];
         for (int y = 0; y < m_height; ++y) {
             // Amplified products can exceed 1; they count as full signal. A NaN
             // fails both comparisons and is never suspicious.
-            const double value = m_values[x][y] > 1.0 ? 1.0 : m_values[x][y];
-            m_interval[x][y] = (low <= value && value <= high) ? 1.0 : 0.0;
+            const double value = values[y] > 1.0 ? 1.0 : values[y];
+            const bool inside = low <= value && value <= high;
+            interval[y] = inside ? 1.0 : 0.0;
+            count += inside ? 1 : 0;
         }
+    }
+    m_intervalCount = count;
 }
 
 int SolutionGrid::intervalPixelCount()
 {
-    int count = 0;
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y)
-            count = safeInt(count + m_interval[x][y]);
-    return count;
+    return m_intervalCount;
 }
 
 void SolutionGrid::removeSmallAreas(int minSize)
@@ -125,25 +146,24 @@ void SolutionGrid::removeSmallAreas(int minSize)
     for (int area = 1; area < areas; ++area)
         areaLabel[static_cast<size_t>(area)] = cells[static_cast<size_t>(area)] < minSize ? 0 : AreaLabel;
     // A flagged cell ends in a kept area or in none; every other cell keeps its label.
-    // Selected without a branch, which scattered areas would keep mispredicting.
+    // Selected without a branch, which scattered areas would keep mispredicting. The
+    // labels change nowhere else, so the cells of kept areas are counted here.
+    int kept = 0;
     for (int x = 0; x < width; ++x) {
         const int* component = components.ptr<int>(x);
         int* labels = m_labels[x];
         for (int y = 0; y < height; ++y) {
             const int unflagged = -static_cast<int>(component[y] == 0);
             labels[y] = (labels[y] & unflagged) | (areaLabel[static_cast<size_t>(component[y])] & ~unflagged);
+            kept += labels[y] == AreaLabel ? 1 : 0;
         }
     }
+    m_keptCount = kept;
 }
 
 bool SolutionGrid::isPathology(int minPixels)
 {
-    int count = 0;
-    for (int x = 0; x < m_width; ++x)
-        for (int y = 0; y < m_height; ++y)
-            if (m_labels[x][y] == AreaLabel)
-                ++count;
-    return count >= minPixels;
+    return m_keptCount >= minPixels;
 }
 
 double** SolutionGrid::values()
@@ -158,40 +178,30 @@ QImage SolutionGrid::valuesImage()
     return clampedGreyImageFromGrid(m_values, m_width, m_height, 255.0);
 }
 
-bool SolutionGrid::isFlagged(int x, int y) const
-{
-    return m_interval[x][y] > 0.5;
-}
-
-bool SolutionGrid::isInKeptArea(int x, int y) const
-{
-    return m_labels[x][y] == AreaLabel;
-}
-
 // A transparent overlay with an opaque red pixel on every marked cell: the same
 // pixels as a one-pixel solid red pen drawing a point per cell, without antialiasing.
-QImage SolutionGrid::redPointsImage(bool (SolutionGrid::*marked)(int x, int y) const) const
+template <typename Marked>
+QImage SolutionGrid::redPointsImage(Marked marked) const
 {
     if (m_width <= 0 || m_height <= 0)
         return QImage();
     QImage image(m_width, m_height, QImage::Format_ARGB32);
-    image.fill(QColor(0, 0, 0, 0));
     const QRgb red = QColor(Qt::red).rgba();
-    for (int y = 0; y < m_height; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < m_width; ++x)
-            if ((this->*marked)(x, y))
-                line[x] = red;
-    }
+    const QRgb transparent = QColor(0, 0, 0, 0).rgba();
+    // Chosen by a mask, not a branch: scattered cells would keep mispredicting it.
+    setPixelsByColumns(image, [&](int x, int y) {
+        const QRgb all = 0u - static_cast<QRgb>(marked(x, y));
+        return (red & all) | (transparent & ~all);
+    });
     return image;
 }
 
 QImage SolutionGrid::intervalImage()
 {
-    return redPointsImage(&SolutionGrid::isFlagged);
+    return redPointsImage([this](int x, int y) { return m_interval[x][y] > 0.5; });
 }
 
 QImage SolutionGrid::pathologyImage()
 {
-    return redPointsImage(&SolutionGrid::isInKeptArea);
+    return redPointsImage([this](int x, int y) { return m_labels[x][y] == AreaLabel; });
 }

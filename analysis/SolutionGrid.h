@@ -33,13 +33,15 @@ private:
     static constexpr int AreaLabel = 2;
 
     void freeGrids();
-    QImage redPointsImage(bool (SolutionGrid::*marked)(int x, int y) const) const;
-    bool isFlagged(int x, int y) const;
-    bool isInKeptArea(int x, int y) const;
+    template <typename Marked>
+    QImage redPointsImage(Marked marked) const;
 
     int m_width = 0;
     int m_height = 0;
     double** m_values = nullptr;
     double** m_interval = nullptr;
     int** m_labels = nullptr;
+    // The flagged cells and the cells of kept areas, counted where they are set.
+    int m_intervalCount = 0;
+    int m_keptCount = 0;
 };

@@ -2,31 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <limits>
+#include <system_error>
 
 #include "AOIEllipse.h"
+#include "GreyColumnReader.h"
 #include "GridImage.h"
-#include "ImagePixels.h"
 
 namespace {
 
 constexpr int N = AOI_GRID_SIZE;
 
-// Positions are summed in 64 bits: an area of interest far off the image reads
-// as 0, it does not wrap around onto the image.
-double sourceGrey(const QImage& image, long long x, long long y)
+// One column of a mask and of its symmetric mask: a cell is in the mask when its grey
+// value lies in [low, high], in the symmetric mask when it or its mirror does.
+void markColumn(const double* __restrict own, const double* __restrict mirror, double* __restrict mask,
+                double* __restrict symMask, double low, double high)
 {
-    constexpr long long lowest = std::numeric_limits<int>::min();
-    constexpr long long highest = std::numeric_limits<int>::max();
-    if (x < lowest || x > highest || y < lowest || y > highest)
-        return 0.0;
-    return greyOrZero(image, static_cast<int>(x), static_cast<int>(y));
+    for (int y = 0; y < N; ++y) {
+        const bool inOwn = low <= own[y] && own[y] <= high;
+        const bool inMirror = low <= mirror[y] && mirror[y] <= high;
+        mask[y] = inOwn ? 1.0 : 0.0;
+        symMask[y] = inOwn || inMirror ? 1.0 : 0.0;
+    }
 }
 
-void fillGrid(double** grid, double value)
+void markInterval(double** aoi, double** mask, double** symMask, double low, double high)
 {
     for (int x = 0; x < N; ++x)
-        std::fill(grid[x], grid[x] + N, value);
+        markColumn(aoi[x], aoi[N - 1 - x], mask[x], symMask[x], low, high);
 }
 
 } // namespace
@@ -89,20 +94,24 @@ void SymmetryProcessor::setAOISize(int width, int height)
 
 void SymmetryProcessor::fillAOI(const QImage& image, double** aoi, int x0, int y0) const
 {
-    fillGrid(aoi, 0.0);
     const AOIEllipse ellipse(m_aoiWidth, m_aoiHeight);
+    const GreyColumnReader reader(image);
     // Cell (originX + i, originY + j) of the box reads pixel (x0 + i, y0 + j), as in the
-    // extraction.
+    // extraction; every cell outside the ellipse holds 0.
     const long long left = static_cast<long long>(x0) - ellipse.gridOriginX();
     const long long top = static_cast<long long>(y0) - ellipse.gridOriginY();
-    for (int dx = ellipse.firstDx(); dx <= ellipse.lastDx(); ++dx) {
-        const int x = AOI_GRID_CENTER + dx;
+    for (int x = 0; x < N; ++x) {
         double* column = aoi[x];
-        for (int dy = ellipse.firstDy(); dy <= ellipse.lastDy(); ++dy) {
-            const int y = AOI_GRID_CENTER + dy;
-            if (ellipse.contains(dx, dy))
-                column[y] = sourceGrey(image, left + x, top + y);
+        const AOIEllipse::Rows rows = ellipse.rowsInColumn(x - AOI_GRID_CENTER);
+        if (rows.first > rows.last) {
+            std::fill(column, column + N, 0.0);
+            continue;
         }
+        const int first = AOI_GRID_CENTER + rows.first;
+        const int last = AOI_GRID_CENTER + rows.last;
+        std::fill(column, column + first, 0.0);
+        reader.read(left + x, top + first, last - first + 1, column + first);
+        std::fill(column + last + 1, column + N, 0.0);
     }
 }
 
@@ -158,16 +167,29 @@ void SymmetryProcessor::filterSymmetries(int t2Approach, int dwiApproach, int ad
         { m_adcFilter, adcApproach, adcShape, adcRectW, adcRectH, adcRadius, m_adcAOI,
           m_adcRawSymmetry },
     };
-    for (const Smoothing& s : smoothings)
+    auto smooth = [hStep, vStep](const Smoothing& s) {
         s.filter.allocateResult();
-    for (const Smoothing& s : smoothings) {
         if (s.shape == 0)
             s.filter.setRectangle(s.rectW, s.rectH);
         else
             s.filter.setCircle(s.radius);
-    }
-    for (const Smoothing& s : smoothings)
         s.filter.calculate(s.approach, s.aoi, s.rawSymmetry, hStep, vStep);
+    };
+    // Each filter has its own kernel, scratch space and result and only reads its
+    // input grids, so the three run side by side: DWI and ADC on threads of their
+    // own, joined before the return. Without a thread to be had they run here.
+    auto start = [&smooth](const Smoothing& s) {
+        try {
+            return std::async(std::launch::async, smooth, std::cref(s));
+        } catch (const std::system_error&) {
+            return std::async(std::launch::deferred, smooth, std::cref(s));
+        }
+    };
+    std::future<void> dwi = start(smoothings[1]);
+    std::future<void> adc = start(smoothings[2]);
+    smooth(smoothings[0]);
+    dwi.get();
+    adc.get();
 }
 
 void SymmetryProcessor::extractMaskAOI(const QImage& dwi, const QImage& adc, int dwiX, int dwiY,
@@ -181,21 +203,8 @@ void SymmetryProcessor::calculateMasks(const QImage& dwi, const QImage& adc, int
                                        int adcX, int adcY)
 {
     extractMaskAOI(dwi, adc, dwiX, dwiY, adcX, adcY);
-    auto inDWI = [this](double v) { return m_dwiIntervalLeft <= v && v <= m_dwiIntervalRight; };
-    auto inADC = [this](double v) { return m_adcIntervalLeft <= v && v <= m_adcIntervalRight; };
-    for (int x = 0; x < N; ++x) {
-        const int mirror = N - 1 - x;
-        for (int y = 0; y < N; ++y) {
-            const bool dwiOwn = inDWI(m_dwiAOI[x][y]);
-            const bool dwiMirror = inDWI(m_dwiAOI[mirror][y]);
-            m_dwiMask[x][y] = dwiOwn ? 1.0 : 0.0;
-            m_dwiSymMask[x][y] = dwiOwn || dwiMirror ? 1.0 : 0.0;
-            const bool adcOwn = inADC(m_adcAOI[x][y]);
-            const bool adcMirror = inADC(m_adcAOI[mirror][y]);
-            m_adcMask[x][y] = adcOwn ? 1.0 : 0.0;
-            m_adcSymMask[x][y] = adcOwn || adcMirror ? 1.0 : 0.0;
-        }
-    }
+    markInterval(m_dwiAOI, m_dwiMask, m_dwiSymMask, m_dwiIntervalLeft, m_dwiIntervalRight);
+    markInterval(m_adcAOI, m_adcMask, m_adcSymMask, m_adcIntervalLeft, m_adcIntervalRight);
 }
 
 double SymmetryProcessor::ellipseAverage(double** grid) const
@@ -204,11 +213,11 @@ double SymmetryProcessor::ellipseAverage(double** grid) const
     double sum = 0.0;
     double count = 0.0;
     for (int dx = ellipse.firstDx(); dx <= ellipse.lastDx(); ++dx) {
-        for (int dy = ellipse.firstDy(); dy <= ellipse.lastDy(); ++dy) {
-            if (ellipse.contains(dx, dy)) {
-                count += 1.0;
-                sum += grid[AOI_GRID_CENTER + dx][AOI_GRID_CENTER + dy];
-            }
+        const AOIEllipse::Rows rows = ellipse.rowsInColumn(dx);
+        const double* column = grid[AOI_GRID_CENTER + dx];
+        for (int dy = rows.first; dy <= rows.last; ++dy) {
+            count += 1.0;
+            sum += column[AOI_GRID_CENTER + dy];
         }
     }
     // An empty ellipse has no mean: NaN, as 0 / 0 gives.

@@ -78,6 +78,52 @@ private slots:
         QCOMPARE(ellipse.gridOriginY(), originY);
     }
 
+    // The run of a column holds exactly the cells contains() takes, for sizes
+    // even and odd, thin and up to the whole grid; columns beside the box hold none.
+    void rowsInColumnAreTheContainedCells_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("every size up to 24 x 24") << -1 << -1;
+        QTest::newRow("100 x 50, the start area") << 100 << 50;
+        QTest::newRow("101 x 51") << 101 << 51;
+        QTest::newRow("256 x 512, the largest area") << 256 << 512;
+        QTest::newRow("512 x 512") << 512 << 512;
+        QTest::newRow("511 x 1") << 511 << 1;
+        QTest::newRow("1 x 511") << 1 << 511;
+        QTest::newRow("0 x 7, no cell") << 0 << 7;
+        QTest::newRow("7 x 0, no cell") << 7 << 0;
+    }
+
+    void rowsInColumnAreTheContainedCells()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QList<QSize> sizes;
+        if (width < 0) {
+            for (int w = 0; w <= 24; ++w)
+                for (int h = 0; h <= 24; ++h)
+                    sizes.append(QSize(w, h));
+        } else {
+            sizes.append(QSize(width, height));
+        }
+        for (const QSize& size : sizes) {
+            const AOIEllipse ellipse(size.width(), size.height());
+            for (int dx = ellipse.firstDx() - 2; dx <= ellipse.lastDx() + 2; ++dx) {
+                const AOIEllipse::Rows rows = ellipse.rowsInColumn(dx);
+                const bool inBox = dx >= ellipse.firstDx() && dx <= ellipse.lastDx();
+                for (int dy = ellipse.firstDy() - 2; dy <= ellipse.lastDy() + 2; ++dy) {
+                    const bool inBoxRows = dy >= ellipse.firstDy() && dy <= ellipse.lastDy();
+                    const bool expected = inBox && inBoxRows && ellipse.contains(dx, dy);
+                    const bool inRun = dy >= rows.first && dy <= rows.last;
+                    if (inRun != expected)
+                        QFAIL(qPrintable(QStringLiteral("%1 x %2: cell (%3, %4)")
+                                             .arg(size.width()).arg(size.height()).arg(dx).arg(dy)));
+                }
+            }
+        }
+    }
+
     void gridIsIndexedByColumnFirst()
     {
         int** grid = allocateGrid<int>(3, 2, 7);

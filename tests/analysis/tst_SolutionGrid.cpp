@@ -1,9 +1,12 @@
 #include <QtTest>
 
 #include "AOIGrid.h"
+#include "SafeConversion.h"
 #include "SolutionGrid.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -63,6 +66,42 @@ void referenceRemoval(const std::vector<std::vector<bool>>& flagged, std::vector
                 for (const QPoint& cell : area)
                     labels[cell.x()][cell.y()] = 0;
         }
+}
+
+// A grid of random cells in which every kind of value a product can meet occurs:
+// ordinary symmetries and mask values, zeros of both signs, negatives, values
+// above 255, infinities and NaN.
+double** randomCells(int width, int height, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> kind(0, 19);
+    std::uniform_real_distribution<double> grey(0.0, 255.0);
+    const double specials[] = { 0.0, -0.0, 1.0, 255.0, -3.5, 700.0, Inf, -Inf, NaN, 1.0e300 };
+    double** grid = allocateGrid<double>(width, height, 0.0);
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const int k = kind(random);
+            grid[x][y] = k < 10 ? specials[k] : grey(random);
+        }
+    return grid;
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+
+// The overlay of the flagged cells drawn the plain way: a transparent picture
+// with a red pixel set on each of them, line by line.
+QImage referenceRedPoints(const std::vector<bool>& marked, int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(QColor(0, 0, 0, 0));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (marked[static_cast<size_t>(x) * height + y])
+                image.setPixel(x, y, QColor(Qt::red).rgba());
+    return image;
 }
 
 } // namespace
@@ -522,6 +561,138 @@ private slots:
         // Infinity counts as 1 in the interval, NaN never.
         grid.applyInterval(1.0, 1.0);
         QCOMPARE(grid.intervalPixelCount(), 512 * 512 - 1);
+    }
+
+    // The passes over the grids against the plain computation, cell by cell and in
+    // the same order, on random cells with NaN, infinities and negatives, for grids
+    // of odd and thin shapes: values, mean, flags, count and pictures bit for bit.
+    void passesMatchPlainComputation_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("512 x 512") << QSize(512, 512);
+        QTest::newRow("37 x 91") << QSize(37, 91);
+        QTest::newRow("91 x 37") << QSize(91, 37);
+        QTest::newRow("65 x 9, across the picture's tiles") << QSize(65, 9);
+        QTest::newRow("1 x 300, a single column") << QSize(1, 300);
+        QTest::newRow("300 x 1, a single row") << QSize(300, 1);
+        QTest::newRow("1 x 1") << QSize(1, 1);
+    }
+
+    void passesMatchPlainComputation()
+    {
+        QFETCH(QSize, size);
+        const int width = size.width();
+        const int height = size.height();
+        const size_t cells = static_cast<size_t>(width) * height;
+        double** smoothed[] = { randomCells(width, height, 1), randomCells(width, height, 2) };
+        double** mask = randomCells(width, height, 3);
+        const double amplifications[] = { 1.0, 2.5, 99.99, 1.0e200 };
+
+        SolutionGrid grid;
+        grid.reset(width, height);
+        std::vector<double> values(cells, 1.0);
+        for (int step = 0; step < 5; ++step) {
+            if (step == 2) {
+                grid.multiplyMask(mask);
+                for (int x = 0; x < width; ++x)
+                    for (int y = 0; y < height; ++y)
+                        values[static_cast<size_t>(x) * height + y] *= mask[x][y];
+                continue;
+            }
+            double** factors = smoothed[step % 2];
+            const double amplification = amplifications[step % 4];
+            grid.multiplyImage(factors, amplification);
+            for (int x = 0; x < width; ++x)
+                for (int y = 0; y < height; ++y) {
+                    double& v = values[static_cast<size_t>(x) * height + y];
+                    v = v * ((factors[x][y] / 255.0) * amplification);
+                }
+        }
+        int mismatches = 0;
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y)
+                mismatches += sameBits(grid.values()[x][y], values[static_cast<size_t>(x) * height + y]) ? 0 : 1;
+        QCOMPARE(mismatches, 0);
+
+        double sum = 0.0;
+        double count = 0.0;
+        for (double v : values)
+            if (v > 0.0) {
+                sum += v;
+                count += 1.0;
+            }
+        QVERIFY(sameBits(grid.averageSignal(), sum / count));
+
+        QImage expectedValues(width, height, QImage::Format_RGB32);
+        for (int x = 0; x < width; ++x)
+            for (int y = 0; y < height; ++y) {
+                const int g = std::clamp(clampedInt(values[static_cast<size_t>(x) * height + y] * 255.0), 0, 255);
+                expectedValues.setPixel(x, y, qRgb(g, g, g));
+            }
+        QVERIFY(grid.valuesImage() == expectedValues);
+
+        for (const auto& [low, high] : { std::pair { 0.0, 1.0 }, std::pair { 0.3, 0.9 }, std::pair { 1.0, 1.0 },
+                                         std::pair { 0.9, 0.3 }, std::pair { NaN, 1.0 } }) {
+            grid.applyInterval(low, high);
+            std::vector<bool> flagged(cells);
+            int flaggedCount = 0;
+            for (size_t i = 0; i < cells; ++i) {
+                const double value = values[i] > 1.0 ? 1.0 : values[i];
+                flagged[i] = low <= value && value <= high;
+                flaggedCount += flagged[i] ? 1 : 0;
+            }
+            QCOMPARE(grid.intervalPixelCount(), flaggedCount);
+            QVERIFY(grid.intervalImage() == referenceRedPoints(flagged, width, height));
+
+            // Reset labels each round: the removal keeps those of unflagged cells.
+            std::vector<std::vector<bool>> areas(width, std::vector<bool>(height));
+            for (int x = 0; x < width; ++x)
+                for (int y = 0; y < height; ++y)
+                    areas[x][y] = flagged[static_cast<size_t>(x) * height + y];
+            std::vector<std::vector<int>> labels(width, std::vector<int>(height, 0));
+            SolutionGrid areaGrid;
+            areaGrid.reset(width, height);
+            double** flags = allocateGrid<double>(width, height, 0.0);
+            for (int x = 0; x < width; ++x)
+                for (int y = 0; y < height; ++y)
+                    flags[x][y] = areas[x][y] ? 1.0 : 0.0;
+            areaGrid.multiplyMask(flags);
+            freeGrid(flags);
+            areaGrid.applyInterval(0.5, 1.0);
+            areaGrid.removeSmallAreas(3);
+            referenceRemoval(areas, labels, 3);
+            std::vector<bool> kept(cells);
+            int keptCount = 0;
+            for (int x = 0; x < width; ++x)
+                for (int y = 0; y < height; ++y) {
+                    kept[static_cast<size_t>(x) * height + y] = labels[x][y] == 2;
+                    keptCount += labels[x][y] == 2 ? 1 : 0;
+                }
+            QVERIFY(areaGrid.pathologyImage() == referenceRedPoints(kept, width, height));
+            QVERIFY(areaGrid.isPathology(keptCount));
+            QVERIFY(!areaGrid.isPathology(keptCount + 1));
+        }
+        for (double** g : smoothed)
+            freeGrid(g);
+        freeGrid(mask);
+    }
+
+    // The counts kept beside the grids start again at every reset.
+    void resetClearsTheCounts()
+    {
+        SolutionGrid grid;
+        flagCells(grid, { { 1, 1 }, { 2, 2 }, { 3, 3 } });
+        grid.removeSmallAreas(1);
+        QCOMPARE(grid.intervalPixelCount(), 3);
+        QVERIFY(grid.isPathology(3));
+        grid.reset(AOI_GRID_SIZE, AOI_GRID_SIZE);
+        QCOMPARE(grid.intervalPixelCount(), 0);
+        QVERIFY(!grid.isPathology(1));
+        flagCells(grid, { { 1, 1 } });
+        grid.reset(7, 5);
+        QCOMPARE(grid.intervalPixelCount(), 0);
+        QVERIFY(grid.isPathology(0));
+        QVERIFY(!grid.isPathology(1));
     }
 
     void imagesAreColumnFirst()

@@ -1,9 +1,15 @@
 #include <QtTest>
 
+#include "AOIEllipse.h"
+#include "AOIGrid.h"
+#include "SymmetryFilter.h"
 #include "SymmetryProcessor.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -35,6 +41,109 @@ QImage halfColumnImage()
 int grey(const QImage& image, int x, int y)
 {
     return qRed(image.pixel(x, y));
+}
+
+constexpr int N = AOI_GRID_SIZE;
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+// A grid copied cell by cell, [x * N + y].
+using Cells = std::vector<double>;
+
+Cells cellsOf(double** grid)
+{
+    Cells cells(static_cast<size_t>(N) * N);
+    for (int x = 0; x < N; ++x)
+        std::memcpy(cells.data() + static_cast<size_t>(x) * N, grid[x], N * sizeof(double));
+    return cells;
+}
+
+bool sameBits(const Cells& a, const Cells& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+
+// The area-of-interest grid filled the plain way: every cell 0, then each cell of
+// the ellipse reads the low byte of QImage::pixel at its image position, 0 where
+// that lies off the image (or beyond the range of int).
+Cells referenceFill(const QImage& image, int boxWidth, int boxHeight, int x0, int y0)
+{
+    Cells aoi(static_cast<size_t>(N) * N, 0.0);
+    const AOIEllipse ellipse(boxWidth, boxHeight);
+    for (int dx = ellipse.firstDx(); dx <= ellipse.lastDx(); ++dx)
+        for (int dy = ellipse.firstDy(); dy <= ellipse.lastDy(); ++dy) {
+            if (!ellipse.contains(dx, dy))
+                continue;
+            const long long px = static_cast<long long>(x0) + (dx - ellipse.firstDx());
+            const long long py = static_cast<long long>(y0) + (dy - ellipse.firstDy());
+            const bool onImage = px >= 0 && py >= 0 && px < image.width() && py < image.height();
+            aoi[static_cast<size_t>(AOI_GRID_CENTER + dx) * N + (AOI_GRID_CENTER + dy)] =
+                onImage ? image.pixel(static_cast<int>(px), static_cast<int>(py)) & 0xff : 0.0;
+        }
+    return aoi;
+}
+
+Cells referenceSymmetry(const Cells& aoi, bool inverted)
+{
+    Cells symmetry(aoi.size());
+    for (int x = 0; x < N; ++x)
+        for (int y = 0; y < N; ++y) {
+            const double d = std::fabs(aoi[static_cast<size_t>(x) * N + y] - aoi[static_cast<size_t>(N - 1 - x) * N + y]);
+            symmetry[static_cast<size_t>(x) * N + y] = inverted ? 255.0 - d : d;
+        }
+    return symmetry;
+}
+
+// The mean over the ellipse cells, summed column by column from the top.
+double referenceAverage(const Cells& grid, int boxWidth, int boxHeight)
+{
+    const AOIEllipse ellipse(boxWidth, boxHeight);
+    double sum = 0.0;
+    double count = 0.0;
+    for (int dx = ellipse.firstDx(); dx <= ellipse.lastDx(); ++dx)
+        for (int dy = ellipse.firstDy(); dy <= ellipse.lastDy(); ++dy)
+            if (ellipse.contains(dx, dy)) {
+                sum += grid[static_cast<size_t>(AOI_GRID_CENTER + dx) * N + (AOI_GRID_CENTER + dy)];
+                count += 1.0;
+            }
+    return count > 0.0 ? sum / count : NaN;
+}
+
+// A mask and its symmetric mask the plain way.
+void referenceMasks(const Cells& aoi, double low, double high, Cells& mask, Cells& symMask)
+{
+    mask.assign(aoi.size(), 0.0);
+    symMask.assign(aoi.size(), 0.0);
+    auto inside = [&](double v) { return low <= v && v <= high; };
+    for (int x = 0; x < N; ++x)
+        for (int y = 0; y < N; ++y) {
+            const bool own = inside(aoi[static_cast<size_t>(x) * N + y]);
+            const bool mirror = inside(aoi[static_cast<size_t>(N - 1 - x) * N + y]);
+            mask[static_cast<size_t>(x) * N + y] = own ? 1.0 : 0.0;
+            symMask[static_cast<size_t>(x) * N + y] = own || mirror ? 1.0 : 0.0;
+        }
+}
+
+QImage randomImage(QImage::Format format, int width, int height, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba(byte(random), byte(random), byte(random), byte(random)));
+    if (format == QImage::Format_Grayscale8) {
+        QImage grey(width, height, format);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                grey.scanLine(y)[x] = static_cast<uchar>(byte(random));
+        return grey;
+    }
+    return image.convertToFormat(format);
 }
 
 } // namespace
@@ -370,6 +479,170 @@ private slots:
         QCOMPARE(processor.t2RawSymmetry()[0][0], 0.0);
         // (0, 255) lies just outside the 512 × 512 ellipse, its mirror (511, 255) inside.
         QCOMPARE(processor.t2RawSymmetry()[0][255], 80.0);
+    }
+
+    // The area of interest read by columns from the scan lines against the plain
+    // cell-by-cell fill, on random pictures: every cell of the grids given is
+    // rewritten, whatever they held, and the raw symmetry follows bit for bit.
+    void fillMatchesPlainReading_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QSize>("imageSize");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("x0");
+        QTest::addColumn<int>("y0");
+        const int grey8 = QImage::Format_Grayscale8;
+        const int intMax = std::numeric_limits<int>::max();
+        const int intMin = std::numeric_limits<int>::min();
+        QTest::newRow("start area 100 x 50 on 512 x 512") << grey8 << QSize(512, 512) << QSize(100, 50) << 206 << 231;
+        QTest::newRow("largest area 256 x 512") << grey8 << QSize(512, 512) << QSize(256, 512) << 128 << 0;
+        QTest::newRow("whole grid 512 x 512") << grey8 << QSize(512, 512) << QSize(512, 512) << 0 << 0;
+        QTest::newRow("odd box 101 x 51 on an odd image") << grey8 << QSize(331, 217) << QSize(101, 51) << 17 << 9;
+        QTest::newRow("image smaller than the box") << grey8 << QSize(37, 23) << QSize(100, 50) << -5 << -7;
+        QTest::newRow("box hanging over the right and lower edges") << grey8 << QSize(120, 90) << QSize(80, 60) << 90 << 70;
+        QTest::newRow("box left of and above the image") << grey8 << QSize(120, 90) << QSize(80, 60) << -70 << -50;
+        QTest::newRow("box right of the image") << grey8 << QSize(120, 90) << QSize(80, 60) << 600 << 10;
+        QTest::newRow("box at the largest int") << grey8 << QSize(120, 90) << QSize(80, 60) << intMax << intMax;
+        QTest::newRow("box at the smallest int") << grey8 << QSize(120, 90) << QSize(80, 60) << intMin << intMin;
+        QTest::newRow("1 x 1 box") << grey8 << QSize(20, 20) << QSize(1, 1) << 3 << 4;
+        QTest::newRow("2 x 1 box") << grey8 << QSize(20, 20) << QSize(2, 1) << 3 << 4;
+        QTest::newRow("0 x 5 box, no cell") << grey8 << QSize(20, 20) << QSize(0, 5) << 3 << 4;
+        QTest::newRow("511 x 3 box") << grey8 << QSize(600, 30) << QSize(511, 3) << 40 << 10;
+        QTest::newRow("3 x 511 box") << grey8 << QSize(30, 600) << QSize(3, 511) << 10 << 40;
+        QTest::newRow("null image") << -1 << QSize(0, 0) << QSize(100, 50) << 0 << 0;
+        QTest::newRow("RGB32") << int(QImage::Format_RGB32) << QSize(150, 130) << QSize(100, 50) << 20 << 30;
+        QTest::newRow("ARGB32") << int(QImage::Format_ARGB32) << QSize(150, 130) << QSize(100, 50) << 20 << 30;
+        QTest::newRow("ARGB32 premultiplied") << int(QImage::Format_ARGB32_Premultiplied) << QSize(150, 130) << QSize(100, 50) << 20 << 30;
+        QTest::newRow("RGB888") << int(QImage::Format_RGB888) << QSize(150, 130) << QSize(101, 51) << 20 << 30;
+        QTest::newRow("Grayscale16") << int(QImage::Format_Grayscale16) << QSize(150, 130) << QSize(101, 51) << 20 << 30;
+    }
+
+    void fillMatchesPlainReading()
+    {
+        QFETCH(int, format);
+        QFETCH(QSize, imageSize);
+        QFETCH(QSize, box);
+        QFETCH(int, x0);
+        QFETCH(int, y0);
+        const QImage image = format < 0 ? QImage()
+                                        : randomImage(static_cast<QImage::Format>(format), imageSize.width(),
+                                                      imageSize.height(), 11);
+        SymmetryProcessor processor;
+        processor.setAOISize(box.width(), box.height());
+        const Cells expectedAOI = referenceFill(image, box.width(), box.height(), x0, y0);
+        for (bool inverted : { false, true }) {
+            AOIGrid aoi = allocateAOIGrid(NaN);
+            AOIGrid symmetry = allocateAOIGrid(7.0);
+            processor.calculateSymmetry(image, symmetry, aoi, x0, y0, inverted);
+            QVERIFY(sameBits(cellsOf(aoi), expectedAOI));
+            QVERIFY(sameBits(cellsOf(symmetry), referenceSymmetry(expectedAOI, inverted)));
+            freeGrid(aoi);
+            freeGrid(symmetry);
+        }
+        processor.extractMaskAOI(image, image, x0, y0, x0, y0);
+        const double average = referenceAverage(expectedAOI, box.width(), box.height());
+        QVERIFY(sameBits(processor.dwiImageAverage(), average));
+        QVERIFY(sameBits(processor.adcImageAverage(), average));
+    }
+
+    // The masks computed column by column against the plain loop, for intervals
+    // that are ordinary, a single grey, reversed, or open on a NaN bound.
+    void masksMatchPlainComputation_data()
+    {
+        QTest::addColumn<double>("dwiLow");
+        QTest::addColumn<double>("dwiHigh");
+        QTest::addColumn<double>("adcLow");
+        QTest::addColumn<double>("adcHigh");
+        QTest::newRow("start intervals") << 0.0 << 255.0 << 0.0 << 0.0;
+        QTest::newRow("middle greys") << 60.0 << 180.5 << 20.0 << 90.0;
+        QTest::newRow("a single grey") << 128.0 << 128.0 << 7.0 << 7.0;
+        QTest::newRow("reversed bounds") << 200.0 << 100.0 << 90.0 << 20.0;
+        QTest::newRow("NaN lower bound") << NaN << 100.0 << 0.0 << NaN;
+        QTest::newRow("bounds beyond the greys") << -1e300 << 1e300 << 256.0 << 1e300;
+    }
+
+    void masksMatchPlainComputation()
+    {
+        QFETCH(double, dwiLow);
+        QFETCH(double, dwiHigh);
+        QFETCH(double, adcLow);
+        QFETCH(double, adcHigh);
+        const QImage dwi = randomImage(QImage::Format_Grayscale8, 512, 512, 21);
+        const QImage adc = randomImage(QImage::Format_Grayscale8, 300, 200, 22);
+        SymmetryProcessor processor;
+        processor.setAOISize(201, 151);
+        processor.setDWIIntervalLeft(dwiLow);
+        processor.setDWIIntervalRight(dwiHigh);
+        processor.setADCIntervalLeft(adcLow);
+        processor.setADCIntervalRight(adcHigh);
+        processor.calculateMasks(dwi, adc, 150, 180, 120, 90);
+        Cells mask, symMask;
+        const Cells dwiAOI = referenceFill(dwi, 201, 151, 150, 180);
+        referenceMasks(dwiAOI, dwiLow, dwiHigh, mask, symMask);
+        QVERIFY(sameBits(cellsOf(processor.dwiMask()), mask));
+        QVERIFY(sameBits(cellsOf(processor.dwiSymMask()), symMask));
+        QVERIFY(sameBits(processor.dwiMaskAverage(), referenceAverage(mask, 201, 151)));
+        const Cells adcAOI = referenceFill(adc, 201, 151, 120, 90);
+        referenceMasks(adcAOI, adcLow, adcHigh, mask, symMask);
+        QVERIFY(sameBits(cellsOf(processor.adcMask()), mask));
+        QVERIFY(sameBits(cellsOf(processor.adcSymMask()), symMask));
+        QVERIFY(sameBits(processor.adcMaskAverage(), referenceAverage(mask, 201, 151)));
+    }
+
+    // The three smoothings run side by side; each must equal one filter run on its
+    // own with the same settings, bit for bit, also when the settings change
+    // between two runs of the same processor.
+    void smoothingsMatchSingleFilters_data()
+    {
+        QTest::addColumn<QList<int>>("first");
+        QTest::addColumn<QList<int>>("second");
+        // Per image: approach, shape, rectangle width and height, radius; then the steps.
+        const QList<int> bench { 1, 1, 0, 0, 100, 1, 1, 0, 0, 100, 1, 1, 0, 0, 100, 1, 1 };
+        const QList<int> mixed { 0, 0, 30, 12, 5, 1, 1, 3, 3, 40, 0, 1, 0, 0, 17, 1, 1 };
+        const QList<int> stepped { 1, 0, 7, 9, 0, 0, 1, 0, 0, 3, 1, 1, 0, 0, 60, 2, 3 };
+        const QList<int> odd { 2, 0, 3, 3, 3, 0, 0, 0, 0, 3, -1, 1, 0, 0, 0, 1, 1 };
+        QTest::newRow("three circles of radius 100, Average image") << bench << bench;
+        QTest::newRow("rectangles and circles, both approaches") << mixed << bench;
+        QTest::newRow("steps 2 and 3, then the circles") << stepped << mixed;
+        QTest::newRow("unknown approaches and empty kernels") << odd << stepped;
+    }
+
+    void smoothingsMatchSingleFilters()
+    {
+        QFETCH(QList<int>, first);
+        QFETCH(QList<int>, second);
+        const QImage images[] = { randomImage(QImage::Format_Grayscale8, 512, 512, 31),
+                                  randomImage(QImage::Format_Grayscale8, 512, 512, 32),
+                                  randomImage(QImage::Format_Grayscale8, 400, 300, 33) };
+        SymmetryProcessor processor;
+        processor.setAOISize(300, 250);
+        processor.calculateSymmetries(images[0], images[1], images[2], 100, 120, 90, 110, 50, 25, false, true,
+                                      false);
+        const bool inverted[] = { false, true, false };
+        const int x0[] = { 100, 90, 50 };
+        const int y0[] = { 120, 110, 25 };
+        for (const QList<int>& p : { first, second }) {
+            processor.filterSymmetries(p[0], p[5], p[10], p[15], p[16], p[1], p[6], p[11], p[2], p[3], p[7], p[8],
+                                       p[12], p[13], p[4], p[9], p[14]);
+            double** results[] = { processor.t2SmoothSymmetry(), processor.dwiSmoothSymmetry(),
+                                   processor.adcSmoothSymmetry() };
+            for (int i = 0; i < 3; ++i) {
+                AOIGrid aoi = allocateAOIGrid();
+                AOIGrid raw = allocateAOIGrid();
+                processor.calculateSymmetry(images[i], raw, aoi, x0[i], y0[i], inverted[i]);
+                SymmetryFilter filter;
+                filter.allocateResult();
+                const int* s = p.constData() + 5 * i;
+                if (s[1] == 0)
+                    filter.setRectangle(s[2], s[3]);
+                else
+                    filter.setCircle(s[4]);
+                filter.calculate(s[0], aoi, raw, p[15], p[16]);
+                QVERIFY2(sameBits(cellsOf(results[i]), cellsOf(filter.result())), qPrintable(QString::number(i)));
+                freeGrid(aoi);
+                freeGrid(raw);
+            }
+        }
     }
 
     void imagesTruncateAndWrap_data()

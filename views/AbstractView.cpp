@@ -58,13 +58,20 @@ void AbstractView::setZoom(double percent)
     if (!m_view)
         return;
     layOutScrollBars(m_view);
-    const QPointF shownCentre = viewportCentre(m_view);
-    // Within rounding of the last zoom's centre the view has not been scrolled
-    // since: keep the exact point. Anything further off is a scroll, a resize or
-    // a picture that fits and was centred by the view itself.
-    const QPointF offset = m_view->transform().map(shownCentre) - m_view->transform().map(m_zoomCentre);
-    if (!m_hasZoomCentre || qAbs(offset.x()) > 1.5 || qAbs(offset.y()) > 1.5)
-        m_zoomCentre = shownCentre;
+    if (!m_view->isVisible() && m_view->testAttribute(Qt::WA_PendingResizeEvent)) {
+        // A view on a page never shown still has its first, tiny size and no middle
+        // anybody has seen; it shows the scene centred, as a picture that fits is.
+        // The view centres on this point again when it is first shown.
+        m_zoomCentre = m_view->sceneRect().center();
+    } else {
+        const QPointF shownCentre = viewportCentre(m_view);
+        // Within rounding of the last zoom's centre the view has not been scrolled
+        // since: keep the exact point. Anything further off is a scroll, a resize
+        // or a picture that fits and was centred by the view itself.
+        const QPointF offset = m_view->transform().map(shownCentre) - m_view->transform().map(m_zoomCentre);
+        if (!m_hasZoomCentre || qAbs(offset.x()) > 1.5 || qAbs(offset.y()) > 1.5)
+            m_zoomCentre = shownCentre;
+    }
     m_hasZoomCentre = true;
 
     const double scale = percent / 100;

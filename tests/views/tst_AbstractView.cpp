@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -138,6 +139,8 @@ private slots:
     void smallZoomStepsEndAtStartCentre();
     void zoomAfterScrollingKeepsViewportMiddle_data();
     void zoomAfterScrollingKeepsViewportMiddle();
+    void zoomOfHiddenViewKeepsPictureCentred_data();
+    void zoomOfHiddenViewKeepsPictureCentred();
     void shownZoomIsStillPureScale_data();
     void shownZoomIsStillPureScale();
     void cleanupTestCase();
@@ -309,6 +312,46 @@ void tst_AbstractView::zoomAfterScrollingKeepsViewportMiddle()
     QTest::qWait(50);
 
     QVERIFY(withinAPixel(viewportCentre(shown.graphicsView), before));
+}
+
+// A zoom slider zooms the views of the pages behind the shown one as well: a page
+// never shown yet, or one shown before and hidden since.
+void tst_AbstractView::zoomOfHiddenViewKeepsPictureCentred_data()
+{
+    QTest::addColumn<ViewKind>("kind");
+    QTest::addColumn<bool>("shownBefore");
+    for (const auto& [name, kind] : viewKinds) {
+        QTest::newRow(qPrintable(rowName(name, "page never shown, dragged to 230 %"))) << kind << false;
+        QTest::newRow(qPrintable(rowName(name, "page shown before, dragged to 230 %"))) << kind << true;
+    }
+}
+
+void tst_AbstractView::zoomOfHiddenViewKeepsPictureCentred()
+{
+    QFETCH(ViewKind, kind);
+    QFETCH(bool, shownBefore);
+    std::unique_ptr<AbstractView> view = makeView(kind);
+    QWidget page;
+    auto* graphicsView = new QGraphicsView(&page);
+    (new QVBoxLayout(&page))->addWidget(graphicsView);
+    page.resize(600, 600);
+    view->setView(graphicsView, nullptr);
+    if (shownBefore) {
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.hide();
+    }
+    showPicture(kind, view.get());
+
+    for (int percent = 101; percent <= 230; ++percent) {
+        view->setZoom(percent);
+        QTest::qWait(1);
+    }
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTest::qWait(50);
+
+    QVERIFY(withinAPixel(viewportCentre(*graphicsView), pictureCentre(kind)));
 }
 
 void tst_AbstractView::shownZoomIsStillPureScale_data()

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPen>
+#include <QPointF>
 
 class QGraphicsScene;
 class QGraphicsView;
@@ -42,4 +43,11 @@ protected:
 
     QGraphicsView* m_view = nullptr;
     QGraphicsScene* m_scene = nullptr;
+
+private:
+    // The scene point that the last zoom put in the middle of the viewport. The
+    // integer scroll positions place it up to a pixel off, so reading it back
+    // from them at every step would let a slider drag wander off.
+    QPointF m_zoomCentre;
+    bool m_hasZoomCentre = false;
 };

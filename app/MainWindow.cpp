@@ -13,6 +13,7 @@ MainWindow::MainWindow(QWidget* parent)
     , m_dwiFourierTreshold(std::numeric_limits<double>::quiet_NaN())
     , m_adcFourierTreshold(std::numeric_limits<double>::quiet_NaN())
     , m_nonMaskedAverage(std::numeric_limits<double>::quiet_NaN())
+    , m_statusReport(*this)
 {
     ui->setupUi(this);
     buildRecords();
@@ -25,7 +26,7 @@ MainWindow::MainWindow(QWidget* parent)
 
     setInitialGeometry();
     hideCellSizeControls();
-    on_loadSettingsButton_clicked();
+    readDefaultSettings(true);
 }
 
 MainWindow::~MainWindow()

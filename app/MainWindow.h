@@ -7,6 +7,7 @@
 #include "OverlayView.h"
 #include "ResultView.h"
 #include "SolutionGrid.h"
+#include "StatusReport.h"
 #include "SymmetryProcessor.h"
 #include "T2_View.h"
 
@@ -217,7 +218,7 @@ private:
     void loadADCImage(QString path, QString type);
     void loadImage(const ImageRecord& image, const QString& path, const QString& type);
     void askAndLoad(Image image, const QString& caption, const QString& filter, const QString& type);
-    QImage readImageFile(const QString& path, const QString& type, bool& replace);
+    QImage readImageFile(const QString& path, const QString& type, bool& replace, QString& error);
     void updateHolderPositions();
     void updateHolderPosition(const ImageRecord& image);
     void updateProcessorSize();
@@ -268,6 +269,7 @@ private:
     double resultCorrectionBase() const;
 
     // Settings and project files.
+    void readDefaultSettings(bool atStartUp);
     void readParameterBlock(const QJsonObject& root);
     void writeParameterBlock(QJsonObject& root) const;
     void reportFileError(const QString& message);
@@ -322,4 +324,6 @@ private:
 
     std::array<ImageRecord, 3> m_images{};
     std::array<MaskRecord, 2> m_masks{};
+    // Which failure the status bar shows, so that a later success can take it back.
+    StatusReport m_statusReport;
 };

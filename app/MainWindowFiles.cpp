@@ -1,6 +1,6 @@
 // The default settings ("config.cfg" in the working directory) and the project
 // files. Both hold the processing-parameter block; a file that cannot be read
-// changes nothing and says why in the status bar.
+// changes nothing and says why in the status bar, until a file is read or saved.
 
 #include "MainWindow.h"
 
@@ -20,15 +20,25 @@ const QString projectFilter = QStringLiteral("Corvane project files (*.corvane)"
 
 void MainWindow::on_loadSettingsButton_clicked()
 {
-    // Every run starts here; without a saved file it keeps the form's values.
-    if (!JsonFile::exists(settingsFile))
+    readDefaultSettings(false);
+}
+
+// Every run starts here too; without a saved file it keeps the form's values,
+// which is worth a word only when the user asked for the file.
+void MainWindow::readDefaultSettings(bool atStartUp)
+{
+    if (!JsonFile::exists(settingsFile)) {
+        if (!atStartUp)
+            reportFileError(QStringLiteral("Cannot read %1: no such file").arg(settingsFile));
         return;
+    }
     QJsonObject root;
     QString error;
     if (!JsonFile::read(settingsFile, root, error)) {
         reportFileError(error);
         return;
     }
+    m_statusReport.succeeded(StatusReport::Kind::File);
     ui->OverlayScaleT2->setValue(ParameterBlock::decimal(root, QStringLiteral("T2Scale")));
     ui->OverlayScaleDWI->setValue(ParameterBlock::decimal(root, QStringLiteral("DWIScale")));
     ui->OverlayScaleADC->setValue(ParameterBlock::decimal(root, QStringLiteral("ADCScale")));
@@ -43,7 +53,9 @@ void MainWindow::on_SaveSettingsButton_clicked()
     root.insert(QStringLiteral("ADCScale"), ui->OverlayScaleADC->value());
     writeParameterBlock(root);
     QString error;
-    if (!JsonFile::write(settingsFile, root, error))
+    if (JsonFile::write(settingsFile, root, error))
+        m_statusReport.succeeded(StatusReport::Kind::File);
+    else
         reportFileError(error);
 }
 
@@ -71,7 +83,9 @@ void MainWindow::on_SaveProjectButton_clicked()
     if (name.isEmpty())
         return;
     QString error;
-    if (!JsonFile::write(name, root, error))
+    if (JsonFile::write(name, root, error))
+        m_statusReport.succeeded(StatusReport::Kind::File);
+    else
         reportFileError(error);
 }
 
@@ -89,15 +103,19 @@ void MainWindow::on_LoadProjectButton_clicked()
         reportFileError(error);
         return;
     }
+    m_statusReport.succeeded(StatusReport::Kind::File);
 
     const QJsonObject t2 = ParameterBlock::object(root, QStringLiteral("T2"));
     const QJsonObject dwi = ParameterBlock::object(root, QStringLiteral("DWI"));
     const QJsonObject adc = ParameterBlock::object(root, QStringLiteral("ADC"));
     const QString path = QStringLiteral("Path");
     const QString type = QStringLiteral("Type");
+    // One message names every image of the case that failed.
+    m_statusReport.beginBatch(StatusReport::Kind::Image);
     loadT2Image(ParameterBlock::text(t2, path), ParameterBlock::text(t2, type));
     loadDWIImage(ParameterBlock::text(dwi, path), ParameterBlock::text(dwi, type));
     loadADCImage(ParameterBlock::text(adc, path), ParameterBlock::text(adc, type));
+    m_statusReport.endBatch();
 
     const QString scale = QStringLiteral("Scale");
     ui->OverlayScaleT2->setValue(ParameterBlock::decimal(t2, scale));
@@ -130,5 +148,5 @@ void MainWindow::writeParameterBlock(QJsonObject& root) const
 
 void MainWindow::reportFileError(const QString& message)
 {
-    statusBar()->showMessage(message, 0);
+    m_statusReport.failed(StatusReport::Kind::File, message);
 }

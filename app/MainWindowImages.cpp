@@ -4,12 +4,13 @@
 
 #include "MainWindow.h"
 
+#include "BMPReader.h"
 #include "DialogProvider.h"
 #include "ui_MainWindow.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QImageReader>
+#include <QFileInfo>
 
 #include <exception>
 #include <new>
@@ -87,11 +88,16 @@ void MainWindow::loadImage(const ImageRecord& image, const QString& path, const 
     *image.type = type;
 
     bool replace = false;
-    const QImage loaded = readImageFile(path, type, replace);
+    QString error;
+    const QImage loaded = readImageFile(path, type, replace, error);
     if (replace) {
         (m_overlayView.*image.showInOverlay)(loaded);
         image.holder->setImage(loaded);
     }
+    if (!error.isEmpty())
+        m_statusReport.failed(StatusReport::Kind::Image, error);
+    else if (replace)
+        m_statusReport.succeeded(StatusReport::Kind::Image);
 
     applyOverlayScaleOnly(image);
     const double hw = ui->HCells->value() * ui->HStep->value();
@@ -111,37 +117,40 @@ void MainWindow::loadImage(const ImageRecord& image, const QString& path, const 
 }
 
 // A BMP replaces the shown image even when it cannot be read (a null image);
-// a DICOM file that cannot be read keeps the old one. Either failure is shown.
-QImage MainWindow::readImageFile(const QString& path, const QString& type, bool& replace)
+// a DICOM file that cannot be read keeps the old one. An empty type is a project
+// saved before that image was loaded and reads nothing without a word.
+QImage MainWindow::readImageFile(const QString& path, const QString& type, bool& replace, QString& error)
 {
     replace = false;
-    if (type != QLatin1String("BMP") && type != QLatin1String("DICOM"))
+    error.clear();
+    const bool bmp = type == QLatin1String("BMP");
+    if (!bmp && type != QLatin1String("DICOM")) {
+        if (!type.isEmpty())
+            error = QStringLiteral("Cannot read %1: unknown image type %2").arg(path, type);
         return QImage();
+    }
 
     BusyCursor busy;
     try {
-        if (type == QLatin1String("BMP")) {
+        if (bmp) {
             replace = true;
-            QImageReader reader(path);
-            QImage image = reader.read();
-            if (image.isNull()) {
-                statusBar()->showMessage(QStringLiteral("Cannot read %1: %2").arg(path, reader.errorString()), 0);
-                return QImage();
-            }
-            image.convertTo(QImage::Format_Grayscale8);
-            if (image.isNull())
-                statusBar()->showMessage(QStringLiteral("Cannot read %1: not enough memory for the image").arg(path), 0);
-            return image;
+            return BMPReader::read(path, error);
+        }
+        // The decoder would wait on a FIFO until its time limit.
+        const QFileInfo file(path);
+        if (file.exists() && !file.isFile()) {
+            error = QStringLiteral("Cannot read %1: not a regular file").arg(path);
+            return QImage();
         }
         QImage image = m_dicomUtil.readImage(path);
         replace = true;
         return image;
     } catch (const std::bad_alloc&) {
-        statusBar()->showMessage(QStringLiteral("Cannot read %1: not enough memory for the image").arg(path), 0);
+        error = QStringLiteral("Cannot read %1: not enough memory for the image").arg(path);
     } catch (const std::exception& e) {
-        statusBar()->showMessage(QString::fromUtf8(e.what()), 0);
+        error = QString::fromUtf8(e.what());
     } catch (...) {
-        statusBar()->showMessage(QStringLiteral("Cannot read %1: unexpected error").arg(path), 0);
+        error = QStringLiteral("Cannot read %1: unexpected error").arg(path);
     }
     return QImage();
 }

@@ -270,9 +270,12 @@ void tst_MainWindowGeometry::unknownTypeReadsNothing()
     f.probe().loadImage(Probe::T2, path, QStringLiteral("bmp"));
     QVERIFY(f.probe().holder(Probe::T2).image().isNull());
     QCOMPARE(f.probe().type(Probe::T2), QStringLiteral("bmp"));
+    const QString unknown = QStringLiteral("Cannot read %1: unknown image type bmp").arg(path);
+    QCOMPARE(f.status(), unknown);
+    // An empty type (a project saved before any image) adds no word of its own.
     f.probe().loadImage(Probe::T2, QString(), QString());
     QVERIFY(f.probe().path(Probe::T2).isEmpty());
-    QVERIFY(f.status().isEmpty());
+    QCOMPARE(f.status(), unknown);
     QCOMPARE(f.probe().holder(Probe::T2).aoiX(), -50.0);
 }
 

@@ -628,7 +628,7 @@ void tst_Dual2D3DView::failedGraphSaveIsReported()
     QCOMPARE(message.kind, QStringLiteral("information"));
     QVERIFY(!message.parent);
     QCOMPARE(message.caption, QStringLiteral("Save graph"));
-    QCOMPARE(message.dir, QStringLiteral("Cannot save ") + name);
+    QCOMPARE(message.dir, QStringLiteral("Cannot save %1: No such file or directory").arg(name));
 }
 
 void tst_Dual2D3DView::saveButtonAsksForGraphName()
@@ -685,7 +685,7 @@ void tst_Dual2D3DView::failedPictureSaveIsReported()
     QCOMPARE(dialogs.requests().size(), 2);
     QCOMPARE(dialogs.requests().at(1).kind, QStringLiteral("information"));
     QCOMPARE(dialogs.requests().at(1).caption, QStringLiteral("Save image"));
-    QCOMPARE(dialogs.requests().at(1).dir, QStringLiteral("Cannot save ") + name);
+    QCOMPARE(dialogs.requests().at(1).dir, QStringLiteral("Cannot save %1: No such file or directory").arg(name));
 }
 
 void tst_Dual2D3DView::graphWithoutContainerDiesWithView()

@@ -121,13 +121,17 @@ void tst_MaskView::chosenNameWritesScaledPictureWithoutOverlays()
 void tst_MaskView::failedSaveIsReported_data()
 {
     QTest::addColumn<QString>("fileName"); // inside an empty temporary folder
-    QTest::newRow("folder that does not exist") << QStringLiteral("missing/folder/mask.png");
-    QTest::newRow("suffix that names no image format") << QStringLiteral("mask.notanimage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder that does not exist") << QStringLiteral("missing/folder/mask.png")
+                                                << QStringLiteral("No such file or directory");
+    QTest::newRow("suffix that names no image format") << QStringLiteral("mask.notanimage")
+                                                       << QStringLiteral("Unsupported image format");
 }
 
 void tst_MaskView::failedSaveIsReported()
 {
     QFETCH(QString, fileName);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString name = dir.filePath(fileName);
@@ -143,7 +147,7 @@ void tst_MaskView::failedSaveIsReported()
     QCOMPARE(message.kind, QStringLiteral("information"));
     QVERIFY(message.parent == nullptr);
     QCOMPARE(message.caption, QStringLiteral("Save image"));
-    QCOMPARE(message.dir, QStringLiteral("Cannot save ") + name);
+    QCOMPARE(message.dir, QStringLiteral("Cannot save %1: %2").arg(name, reason));
 }
 
 void tst_MaskView::saveButtonAsksForName()

@@ -1,8 +1,10 @@
 #include "FakeDialogProvider.h"
+#include "FileSizeCap.h"
 #include "MaskView.h"
 #include "SceneSnapshot.h"
 #include "WorkingDirectory.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGraphicsView>
 #include <QPushButton>
@@ -14,7 +16,14 @@
 namespace {
 const QColor red(255, 0, 0);
 const QColor grey(100, 100, 100);
+const QByteArray pngMagic("\x89PNG\r\n\x1a\n");
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+} // namespace
 
 class tst_MaskView : public QObject
 {
@@ -28,6 +37,9 @@ private slots:
     void chosenNameWritesScaledPictureWithoutOverlays();
     void failedSaveIsReported_data();
     void failedSaveIsReported();
+    void fullDiskKeepsTheOldPicture();
+    void nameGivesFileAndFormat_data();
+    void nameGivesFileAndFormat();
     void saveButtonAsksForName();
 };
 
@@ -148,6 +160,61 @@ void tst_MaskView::failedSaveIsReported()
     QVERIFY(message.parent == nullptr);
     QCOMPARE(message.caption, QStringLiteral("Save image"));
     QCOMPARE(message.dir, QStringLiteral("Cannot save %1: %2").arg(name, reason));
+}
+
+// The size cap stops the write after 16 bytes, as a full disk would.
+void tst_MaskView::fullDiskKeepsTheOldPicture()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath("mask.png");
+    QVERIFY(filledImage(8, 8, red).save(name));
+    const QByteArray old = readBytes(name);
+    FakeDialogProvider dialogs(name);
+    MaskView view;
+    view.setImage(filledImage(40, 20, grey));
+
+    {
+        const FileSizeCap cap(16);
+        view.save2DImage();
+    }
+
+    QCOMPARE(readBytes(name), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("mask.png")});
+    QCOMPARE(dialogs.requests().size(), 2);
+    const FakeDialogProvider::Request& message = dialogs.requests().at(1);
+    QCOMPARE(message.kind, QStringLiteral("information"));
+    QCOMPARE(message.caption, QStringLiteral("Save image"));
+    QCOMPARE(message.dir, QStringLiteral("Cannot save %1: File too large").arg(name));
+}
+
+void tst_MaskView::nameGivesFileAndFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("no suffix gets .png") << "eval" << "eval.png" << pngMagic;
+    QTest::newRow("a.PNG keeps its suffix") << "a.PNG" << "a.PNG" << pngMagic;
+    QTest::newRow("b.jpg keeps its suffix and is a JPEG") << "b.jpg" << "b.jpg" << QByteArray("\xff\xd8\xff");
+}
+
+void tst_MaskView::nameGivesFileAndFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, magic);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FakeDialogProvider dialogs(dir.filePath(name));
+    MaskView view;
+    view.setImage(filledImage(40, 20, grey));
+
+    view.save2DImage();
+
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{file});
+    QVERIFY(readBytes(dir.filePath(file)).startsWith(magic));
+    QCOMPARE(QImage(dir.filePath(file)).size(), QSize(40, 20));
 }
 
 void tst_MaskView::saveButtonAsksForName()

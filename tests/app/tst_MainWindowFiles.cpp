@@ -332,6 +332,7 @@ void tst_MainWindowFiles::projectNameWithoutSuffixGetsCorvane()
     f.click("SaveProjectButton");
 
     QVERIFY(f.status().isEmpty());
+    QVERIFY2(QFileInfo::exists(f.file(file)), qPrintable(file));
     QVERIFY(readBytes(f.file(file)).contains("\"HCells\": 70"));
     if (name != file)
         QVERIFY(!QFileInfo::exists(f.file(name)));

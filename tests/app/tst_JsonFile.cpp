@@ -312,7 +312,7 @@ void tst_JsonFile::sizeCap_data()
     QTest::addColumn<bool>("accepted");
     QTest::newRow("64 MiB of text is read") << 64 * mebibyte << true;
     QTest::newRow("64 MiB and one byte is refused") << 64 * mebibyte + 1 << false;
-    QTest::newRow("a sparse 1 TiB file is refused") << 1024 * 1024 * mebibyte << false;
+    QTest::newRow("a sparse 16 GiB file is refused") << 16 * 1024 * mebibyte << false;
 }
 
 // An object padded with spaces to the size; the larger files are sparse and

@@ -71,6 +71,8 @@ private slots:
     void savesThroughALink();
     void writableFileInReadOnlyFolderIsSaved_data();
     void writableFileInReadOnlyFolderIsSaved();
+    void failedWriteInReadOnlyFolderIsReported_data();
+    void failedWriteInReadOnlyFolderIsReported();
     void formatFollowsTheSuffix_data();
     void formatFollowsTheSuffix();
     void suffixWithoutFormatWritesNothing();
@@ -197,6 +199,36 @@ void tst_SafeFileWriter::writableFileInReadOnlyFolderIsSaved()
         QCOMPARE(contentOf(file), smallText());
     else
         QCOMPARE(QImage(file).pixel(10, 40), qRgb(100, 100, 100));
+    QCOMPARE(entries(), QStringList{QStringLiteral("saved.png")});
+}
+
+void tst_SafeFileWriter::failedWriteInReadOnlyFolderIsReported_data()
+{
+    savesThroughALink_data();
+}
+
+// Rewritten in place, the file cannot stay as it was; the failure is still told.
+void tst_SafeFileWriter::failedWriteInReadOnlyFolderIsReported()
+{
+    QFETCH(QString, kind);
+    const QString file = path(QStringLiteral("saved.png"));
+    writeRaw(file, oldBytes);
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+    const QFile::Permissions folder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(m_dir->path(), folder));
+
+    // The child cannot hand its message back: it checks the message itself.
+    const QString expected = QStringLiteral("Cannot save %1: File too large").arg(file);
+    const AsOtherUser::Outcome outcome = AsOtherUser::run([&] {
+        QString error;
+        const FileSizeCap cap(100);
+        return !writeAs(kind, file, error) && error == expected;
+    });
+    QFile::setPermissions(m_dir->path(), folder | QFile::WriteOwner);
+    if (outcome == AsOtherUser::Outcome::CannotRun)
+        QSKIP("cannot run as a user that folder permissions bind");
+
+    QCOMPARE(outcome, AsOtherUser::Outcome::WorkTrue);
     QCOMPARE(entries(), QStringList{QStringLiteral("saved.png")});
 }
 

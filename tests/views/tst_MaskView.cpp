@@ -195,7 +195,9 @@ void tst_MaskView::nameGivesFileAndFormat_data()
     QTest::addColumn<QByteArray>("magic");
     QTest::newRow("no suffix gets .png") << "eval" << "eval.png" << pngMagic;
     QTest::newRow("a.PNG keeps its suffix") << "a.PNG" << "a.PNG" << pngMagic;
-    QTest::newRow("b.jpg keeps its suffix and is a JPEG") << "b.jpg" << "b.jpg" << QByteArray("\xff\xd8\xff");
+    // A JPEG is tried in tst_SafeFileWriter; loading its plugin here trips LeakSanitizer's
+    // reading of the plugin's thread-local block, a fault of the sanitizer.
+    QTest::newRow("b.bmp keeps its suffix and is a BMP") << "b.bmp" << "b.bmp" << QByteArray("BM");
 }
 
 void tst_MaskView::nameGivesFileAndFormat()

@@ -7,6 +7,7 @@
 #include "DialogProvider.h"
 #include "JsonFile.h"
 #include "ParameterBlock.h"
+#include "SafeFileWriter.h"
 #include "ui_MainWindow.h"
 
 #include <QJsonObject>
@@ -82,8 +83,10 @@ void MainWindow::on_SaveProjectButton_clicked()
                                                                      QStringLiteral("."), projectFilter);
     if (name.isEmpty())
         return;
+    // "Load project" lists only names that end in ".corvane".
+    const QString file = SafeFileWriter::withDefaultSuffix(name, QStringLiteral("corvane"));
     QString error;
-    if (JsonFile::write(name, root, error))
+    if (JsonFile::write(file, root, error))
         m_statusReport.succeeded(StatusReport::Kind::File);
     else
         reportFileError(error);

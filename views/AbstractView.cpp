@@ -3,6 +3,7 @@
 #include "DialogProvider.h"
 #include "MidLinePixmapItem.h"
 #include "SafeConversion.h"
+#include "SafeFileWriter.h"
 
 #include <QCoreApplication>
 #include <QGraphicsEllipseItem>
@@ -96,10 +97,16 @@ void AbstractView::saveImageWithDialog(const QImage& image)
                                                                      QStringLiteral("PNG files (*.png)"));
     if (name.isEmpty())
         return;
-    // A full or read-only folder, or a suffix that names no image format.
-    if (!image.save(name))
-        DialogProvider::instance()->information(nullptr, QStringLiteral("Save image"),
-                                                QStringLiteral("Cannot save %1").arg(name));
+    writeImage(name, image, QStringLiteral("Save image"));
+}
+
+void AbstractView::writeImage(const QString& name, const QImage& image, const QString& caption)
+{
+    // The dialogs offer PNG, but nothing adds its suffix to a name typed without one.
+    const QString file = SafeFileWriter::withDefaultSuffix(name, QStringLiteral("png"));
+    QString error;
+    if (!SafeFileWriter::writeImage(file, image, error))
+        DialogProvider::instance()->information(nullptr, caption, error);
 }
 
 MidLinePixmapItem* AbstractView::addPictureItem()

@@ -32,6 +32,9 @@ protected:
     // Asks for a PNG name ("Save image") and writes the picture; a cancelled
     // dialog writes nothing and a failed write is reported in a message box.
     static void saveImageWithDialog(const QImage& image);
+    // Writes image to name (".png" added to a name without a suffix, the format
+    // following the suffix); a failure is shown under caption with its reason.
+    static void writeImage(const QString& name, const QImage& image, const QString& caption);
 
     // The picture and its area-of-interest outline, as both single-image views
     // set them up: picture at z 0 from the scene origin, outline at z 2 over it.

@@ -204,7 +204,5 @@ void Dual2D3DView::save3DImage()
         nullptr, QStringLiteral("Save graph"), QStringLiteral("."), QStringLiteral("PNG files (*.png)"));
     if (name.isEmpty())
         return;
-    if (!m_graph->renderToImage(0, QSize()).save(name))
-        DialogProvider::instance()->information(nullptr, QStringLiteral("Save graph"),
-                                                QStringLiteral("Cannot save %1").arg(name));
+    writeImage(name, m_graph->renderToImage(0, QSize()), QStringLiteral("Save graph"));
 }

@@ -1,11 +1,13 @@
+#include "AsOtherUser.h"
+#include "FifoWatchdog.h"
+#include "FileSizeCap.h"
 #include "JsonFile.h"
 
 #include <QtTest>
 
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,31 +29,6 @@ void writeRaw(const QString& path, const QByteArray& text)
         qFatal("cannot write the fixture %s", qPrintable(path));
 }
 
-// Caps the size of every file this process writes, the way a full disk stops a
-// save halfway; the signal that the cap raises is ignored so that the write fails
-// with an error instead.
-class FileSizeCap
-{
-public:
-    explicit FileSizeCap(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit capped = m_old;
-        capped.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &capped);
-    }
-    ~FileSizeCap()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
-
 // A root big enough to pass the cap of the interrupted save.
 QJsonObject bigRoot()
 {
@@ -60,6 +37,17 @@ QJsonObject bigRoot()
         root[QStringLiteral("Member%1").arg(i)] = i;
     return root;
 }
+
+// About the size of real settings (1.8 KB), under the 16 KiB that Qt buffers.
+QJsonObject smallRoot()
+{
+    QJsonObject root;
+    for (int i = 0; i < 60; ++i)
+        root[QStringLiteral("Member%1").arg(i)] = i * 7;
+    return root;
+}
+
+constexpr qint64 mebibyte = 1024 * 1024;
 
 } // namespace
 
@@ -79,6 +67,13 @@ private slots:
     void replacesTheWholeFile();
     void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
+    void savesThroughALink();
+    void writableFileInReadOnlyFolderIsSaved();
+
+    void refusesWhatIsNoRegularFile_data();
+    void refusesWhatIsNoRegularFile();
+    void sizeCap_data();
+    void sizeCap();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -184,44 +179,170 @@ void tst_JsonFile::replacesTheWholeFile()
 void tst_JsonFile::failedSaveKeepsTheOldFile_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("read-only directory") << "read-only directory";
-    QTest::newRow("directory that is a regular file") << "parent is a file";
-    QTest::newRow("write stopped halfway") << "size cap";
+    QTest::addColumn<bool>("small");
+    QTest::newRow("read-only file in a read-only directory") << "read-only" << true;
+    QTest::newRow("directory that is a regular file") << "parent is a file" << false;
+    QTest::newRow("write stopped halfway") << "size cap" << false;
+    // Real settings and projects: Qt holds all of it in its buffer until the end.
+    QTest::newRow("write under 16 KiB stopped halfway") << "size cap" << true;
+    QTest::newRow("write under 16 KiB through a link stopped halfway") << "link" << true;
 }
 
 void tst_JsonFile::failedSaveKeepsTheOldFile()
 {
     QFETCH(QString, how);
+    QFETCH(bool, small);
+    const QJsonObject root = small ? smallRoot() : bigRoot();
+    QCOMPARE(QJsonDocument(root).toJson().size() < 16 * 1024, small);
     const QString file = path(QStringLiteral("config.cfg"));
     writeRaw(file, goodText);
+    QStringList files{QStringLiteral("config.cfg")};
 
     QString target = file;
     bool saved = true;
     QString error;
-    if (how == QLatin1String("read-only directory")) {
-        QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner);
-        QFile probe(path(QStringLiteral("probe")));
-        if (probe.open(QIODevice::WriteOnly)) {
-            probe.remove();
-            QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QSKIP("this user writes into read-only directories (root); the other rows make the save fail");
-        }
-        saved = JsonFile::write(target, bigRoot(), error);
-        QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (how == QLatin1String("read-only")) {
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadOther;
+        const QFile::Permissions folder = readable | QFile::ExeOwner | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(file, readable));
+        QVERIFY(QFile::setPermissions(m_dir->path(), folder));
+        // The child cannot hand its message back: it checks the message itself.
+        const QString prefix = QStringLiteral("Cannot save %1: ").arg(target);
+        const AsOtherUser::Outcome outcome = AsOtherUser::run([&] {
+            return !JsonFile::write(target, root, error) && error.startsWith(prefix) && error.size() > prefix.size();
+        });
+        QFile::setPermissions(m_dir->path(), folder | QFile::WriteOwner);
+        QFile::setPermissions(file, readable | QFile::WriteOwner);
+        if (outcome == AsOtherUser::Outcome::CannotRun)
+            QSKIP("cannot run as a user that folder permissions bind");
+        QCOMPARE(outcome, AsOtherUser::Outcome::WorkTrue);
+        saved = false;
+        if (error.isEmpty())
+            error = prefix + QStringLiteral("(told in the child)");
     } else if (how == QLatin1String("parent is a file")) {
         target = path(QStringLiteral("config.cfg/config.cfg"));
-        saved = JsonFile::write(target, bigRoot(), error);
+        saved = JsonFile::write(target, root, error);
     } else {
+        if (how == QLatin1String("link")) {
+            target = path(QStringLiteral("link.cfg"));
+            QVERIFY(QFile::link(file, target));
+            files.append(QStringLiteral("link.cfg"));
+        }
         const FileSizeCap cap(goodText.size() + 100);
-        saved = JsonFile::write(target, bigRoot(), error);
+        saved = JsonFile::write(target, root, error);
+        QCOMPARE(error, QStringLiteral("Cannot save %1: File too large").arg(target));
     }
 
     QVERIFY(!saved);
     const QString prefix = QStringLiteral("Cannot save %1: ").arg(target);
     QVERIFY2(error.startsWith(prefix) && error.size() > prefix.size(), qPrintable(error));
     QCOMPARE(contentOf(file), goodText);
+    if (how == QLatin1String("link"))
+        QCOMPARE(QFileInfo(target).symLinkTarget(), file);
     // Nothing half-written is left beside the old file.
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.cfg")});
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System), files);
+}
+
+void tst_JsonFile::savesThroughALink()
+{
+    const QString file = path(QStringLiteral("case.corvane"));
+    const QString link = path(QStringLiteral("link.corvane"));
+    writeRaw(file, QByteArray(4000, ' ') + goodText);
+    QVERIFY(QFile::link(file, link));
+
+    QString error;
+    QVERIFY(JsonFile::write(link, QJsonObject{{QStringLiteral("T2Scale"), 2}}, error));
+
+    QCOMPARE(QFileInfo(link).symLinkTarget(), file);
+    QCOMPARE(contentOf(file), goodText);
+}
+
+// The folder takes no temporary file, so the file itself is rewritten.
+void tst_JsonFile::writableFileInReadOnlyFolderIsSaved()
+{
+    const QString file = path(QStringLiteral("config.cfg"));
+    writeRaw(file, QByteArray(4000, ' ') + goodText);
+    const QFile::Permissions folder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
+    QVERIFY(QFile::setPermissions(m_dir->path(), folder));
+
+    const AsOtherUser::Outcome outcome = AsOtherUser::run([&] {
+        QString error;
+        return JsonFile::write(file, QJsonObject{{QStringLiteral("T2Scale"), 2}}, error);
+    });
+    QFile::setPermissions(m_dir->path(), folder | QFile::WriteOwner);
+    if (outcome == AsOtherUser::Outcome::CannotRun)
+        QSKIP("cannot run as a user that folder permissions bind");
+
+    QCOMPARE(outcome, AsOtherUser::Outcome::WorkTrue);
+    QCOMPARE(contentOf(file), goodText);
+}
+
+void tst_JsonFile::refusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("folder") << "folder";
+}
+
+void tst_JsonFile::refusesWhatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    const QString file = path(QStringLiteral("config.cfg"));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else if (kind == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    else
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("config.cfg")));
+    const FifoWatchdog watchdog(file);
+
+    QJsonObject root{{QStringLiteral("Kept"), 1}};
+    QString error;
+    QVERIFY(JsonFile::exists(file));
+    QVERIFY(!JsonFile::read(file, root, error));
+    QCOMPARE(error, QStringLiteral("Cannot read %1: not a regular file").arg(file));
+    QCOMPARE(root, (QJsonObject{{QStringLiteral("Kept"), 1}}));
+}
+
+void tst_JsonFile::sizeCap_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("64 MiB of text is read") << 64 * mebibyte << true;
+    QTest::newRow("64 MiB and one byte is refused") << 64 * mebibyte + 1 << false;
+    QTest::newRow("a sparse 16 GiB file is refused") << 16 * 1024 * mebibyte << false;
+}
+
+// An object padded with spaces to the size; the larger files are sparse and
+// would give an error other than the size's if they were read.
+void tst_JsonFile::sizeCap()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, accepted);
+    const QString file = path(QStringLiteral("big.corvane"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QVERIFY(out.write(goodText) == goodText.size());
+        if (accepted)
+            QVERIFY(out.write(QByteArray(size - goodText.size(), ' ')) == size - goodText.size());
+        else
+            QVERIFY(out.resize(size));
+    }
+    QCOMPARE(QFileInfo(file).size(), size);
+
+    QJsonObject root{{QStringLiteral("Kept"), 1}};
+    QString error;
+    QCOMPARE(JsonFile::read(file, root, error), accepted);
+    if (accepted) {
+        QCOMPARE(error, QString());
+        QCOMPARE(root, (QJsonObject{{QStringLiteral("T2Scale"), 2}}));
+    } else {
+        QCOMPARE(error, QStringLiteral("Cannot read %1: too large (over 64 MiB)").arg(file));
+        QCOMPARE(root.size(), 1);
+    }
 }
 
 QTEST_MAIN(tst_JsonFile)

@@ -1,8 +1,13 @@
+#include "FifoWatchdog.h"
+#include "FileSizeCap.h"
 #include "MainWindowFixture.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
+
+#include <sys/stat.h>
 
 using Probe = MainWindowProbe;
 
@@ -48,6 +53,14 @@ int intValue(MainWindowFixture& f, const char* name)
     return f.widget<QSpinBox>(name)->value();
 }
 
+// Puts a FIFO or a link to /dev/zero at path.
+void makeNoRegularFile(const QString& kind, const QString& path)
+{
+    if (kind == QLatin1String("fifo") ? mkfifo(QFile::encodeName(path).constData(), 0600) != 0
+                                      : !QFile::link(QStringLiteral("/dev/zero"), path))
+        qFatal("cannot make %s", qPrintable(path));
+}
+
 } // namespace
 
 // "config.cfg" in the working directory and the project files.
@@ -63,6 +76,14 @@ private slots:
     void damagedSettingsAtStartUpChangeNothing();
     void rootWithOnlyAScaleZeroesTheRest();
     void failedSaveKeepsTheOldFileAndSaysSo();
+    void fullDiskKeepsTheOldFileAndSaysSo_data();
+    void fullDiskKeepsTheOldFileAndSaysSo();
+    void noRegularSettingsFileAtStartUp_data();
+    void noRegularSettingsFileAtStartUp();
+    void noRegularProjectFileIsRefused_data();
+    void noRegularProjectFileIsRefused();
+    void projectNameWithoutSuffixGetsCorvane_data();
+    void projectNameWithoutSuffixGetsCorvane();
     void projectDialogsAskAsTheButtonsSay();
     void projectRoundTripAcrossTwoWindows();
     void projectWithoutImagesLoadsNoImage();
@@ -191,6 +212,130 @@ void tst_MainWindowFiles::failedSaveKeepsTheOldFileAndSaysSo()
     QVERIFY2(f.status().startsWith(QStringLiteral("Cannot save ") + f.file("plain/new.corvane")),
              qPrintable(f.status()));
     QCOMPARE(readBytes(old), QByteArray("{\"kept\": true}\n"));
+}
+
+void tst_MainWindowFiles::fullDiskKeepsTheOldFileAndSaysSo_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name"); // as the dialog gives it; "" for "config.cfg"
+    QTest::addColumn<QString>("link"); // where name links to, or ""
+    QTest::addColumn<bool>("oldFile");
+    QTest::newRow("default settings over config.cfg") << "SaveSettingsButton" << "" << "" << true;
+    QTest::newRow("project over an existing project") << "SaveProjectButton" << "case.corvane" << "" << true;
+    QTest::newRow("project through a link to one") << "SaveProjectButton" << "link.corvane" << "case.corvane"
+                                                   << true;
+    QTest::newRow("project to a new name") << "SaveProjectButton" << "new.corvane" << "" << false;
+}
+
+// The size cap stops the write after 64 bytes, as a full disk would; settings
+// and projects are a few KB, all of which Qt would keep in its buffer.
+void tst_MainWindowFiles::fullDiskKeepsTheOldFileAndSaysSo()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(QString, link);
+    QFETCH(bool, oldFile);
+    MainWindowFixture f;
+    const QString chosen = name.isEmpty() ? QStringLiteral("config.cfg") : f.file(name);
+    const QString target = link.isEmpty() ? chosen : f.file(link);
+    if (oldFile)
+        writeBytes(target, goldenSettings());
+    if (!link.isEmpty())
+        QVERIFY(QFile::link(target, chosen));
+    const QStringList before = QDir(f.workDir()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    f.dialogs().setAnswer(chosen);
+
+    {
+        const FileSizeCap cap(64);
+        f.click(button);
+    }
+
+    QCOMPARE(f.status(), QStringLiteral("Cannot save %1: File too large").arg(chosen));
+    if (oldFile)
+        QCOMPARE(readBytes(f.file(QFileInfo(target).fileName())), goldenSettings());
+    else
+        QVERIFY(!QFileInfo::exists(target));
+    if (!link.isEmpty())
+        QCOMPARE(QFileInfo(chosen).symLinkTarget(), target);
+    QCOMPARE(QDir(f.workDir()).entryList(QDir::Files | QDir::Hidden | QDir::System), before);
+
+    // Without the cap the same save goes through, and is as small as real files are.
+    f.click(button);
+    const QByteArray saved = readBytes(f.file(QFileInfo(target).fileName()));
+    QVERIFY(saved.startsWith("{\n    \""));
+    QVERIFY2(saved.size() < 16 * 1024, QByteArray::number(saved.size()).constData());
+}
+
+void tst_MainWindowFiles::noRegularSettingsFileAtStartUp_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+}
+
+// The window still comes up, with the form's values and the reason in the status bar.
+void tst_MainWindowFiles::noRegularSettingsFileAtStartUp()
+{
+    QFETCH(QString, kind);
+    std::unique_ptr<FifoWatchdog> watchdog;
+    MainWindowFixture f([&](const QString& dir) {
+        makeNoRegularFile(kind, dir + "/config.cfg");
+        watchdog = std::make_unique<FifoWatchdog>(dir + "/config.cfg");
+    });
+    QCOMPARE(f.status(), QStringLiteral("Cannot read config.cfg: not a regular file"));
+    QCOMPARE(doubleValue(f, "OverlayScaleT2"), 1.0);
+    QCOMPARE(intValue(f, "DWI_IntervalRight"), 255);
+}
+
+void tst_MainWindowFiles::noRegularProjectFileIsRefused_data()
+{
+    noRegularSettingsFileAtStartUp_data();
+}
+
+void tst_MainWindowFiles::noRegularProjectFileIsRefused()
+{
+    QFETCH(QString, kind);
+    MainWindowFixture f;
+    const QString image = f.writeBmp("t2.bmp", 64, 64, [](int, int) { return 80; });
+    f.load("OverlayImgLoadT2_BMP", image);
+    f.setValue("OverlayScaleT2", 2.5);
+    const QString project = f.file("case.corvane");
+    makeNoRegularFile(kind, project);
+    const FifoWatchdog watchdog(project);
+
+    f.dialogs().setAnswer(project);
+    f.click("LoadProjectButton");
+
+    QCOMPARE(f.status(), QStringLiteral("Cannot read %1: not a regular file").arg(project));
+    QCOMPARE(f.probe().path(Probe::T2), image);
+    QCOMPARE(doubleValue(f, "OverlayScaleT2"), 2.5);
+}
+
+void tst_MainWindowFiles::projectNameWithoutSuffixGetsCorvane_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("no suffix gets .corvane") << "case" << "case.corvane";
+    QTest::newRow("a suffix is kept") << "case.json" << "case.json";
+    QTest::newRow("a dot in the folder is no suffix") << "v1.2/case" << "v1.2/case.corvane";
+}
+
+void tst_MainWindowFiles::projectNameWithoutSuffixGetsCorvane()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    MainWindowFixture f;
+    QVERIFY(QDir(f.workDir()).mkdir("v1.2"));
+    f.setValue("HCells", 70);
+
+    f.dialogs().setAnswer(f.file(name));
+    f.click("SaveProjectButton");
+
+    QVERIFY(f.status().isEmpty());
+    QVERIFY2(QFileInfo::exists(f.file(file)), qPrintable(file));
+    QVERIFY(readBytes(f.file(file)).contains("\"HCells\": 70"));
+    if (name != file)
+        QVERIFY(!QFileInfo::exists(f.file(name)));
 }
 
 void tst_MainWindowFiles::projectDialogsAskAsTheButtonsSay()

@@ -1,6 +1,7 @@
 #include "AOIGrid.h"
 #include "Dual2D3DView.h"
 #include "FakeDialogProvider.h"
+#include "FileSizeCap.h"
 #include "GLDriverPin.h"
 #include "SceneSnapshot.h"
 #include "SolutionGrid.h"
@@ -72,6 +73,12 @@ struct GridDeleter
 };
 using GridHolder = std::unique_ptr<double*[], GridDeleter>;
 
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class tst_Dual2D3DView : public QObject
@@ -110,9 +117,12 @@ private slots:
     void cancelledGraphSaveWritesNothing();
     void graphSaveWritesRenderedGraph();
     void failedGraphSaveIsReported();
+    void fullDiskKeepsTheOldGraph();
+    void graphNameWithoutSuffixGetsPng();
     void saveButtonAsksForGraphName();
     void pictureSave();
     void failedPictureSaveIsReported();
+    void fullDiskKeepsTheOldPicture();
 
     void graphWithoutContainerDiesWithView();
     void graphInContainerBelongsToContainer();
@@ -628,7 +638,57 @@ void tst_Dual2D3DView::failedGraphSaveIsReported()
     QCOMPARE(message.kind, QStringLiteral("information"));
     QVERIFY(!message.parent);
     QCOMPARE(message.caption, QStringLiteral("Save graph"));
-    QCOMPARE(message.dir, QStringLiteral("Cannot save ") + name);
+    QCOMPARE(message.dir, QStringLiteral("Cannot save %1: No such file or directory").arg(name));
+}
+
+// The size cap stops the write after 16 bytes, as a full disk would.
+void tst_Dual2D3DView::fullDiskKeepsTheOldGraph()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath("graph.png");
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(name));
+    const QByteArray old = readBytes(name);
+    FakeDialogProvider dialogs(name);
+    GraphWindow form;
+    ProbedView view;
+    view.init3DView(&form.window, form.layout, form.cameraCombo, form.saveButton);
+    form.window.resize(320, 240);
+    form.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.graph()));
+
+    {
+        const FileSizeCap cap(16);
+        view.save3DImage();
+    }
+
+    QCOMPARE(readBytes(name), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("graph.png")});
+    QCOMPARE(dialogs.requests().size(), 2);
+    const FakeDialogProvider::Request& message = dialogs.requests().at(1);
+    QCOMPARE(message.kind, QStringLiteral("information"));
+    QCOMPARE(message.caption, QStringLiteral("Save graph"));
+    QCOMPARE(message.dir, QStringLiteral("Cannot save %1: File too large").arg(name));
+}
+
+void tst_Dual2D3DView::graphNameWithoutSuffixGetsPng()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FakeDialogProvider dialogs(dir.filePath("eval"));
+    GraphWindow form;
+    ProbedView view;
+    view.init3DView(&form.window, form.layout, form.cameraCombo, form.saveButton);
+    form.window.resize(320, 240);
+    form.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.graph()));
+
+    view.save3DImage();
+
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("eval.png")});
+    QVERIFY(readBytes(dir.filePath("eval.png")).startsWith("\x89PNG\r\n\x1a\n"));
+    QCOMPARE(QImage(dir.filePath("eval.png"), "PNG").size(), view.graph()->size());
 }
 
 void tst_Dual2D3DView::saveButtonAsksForGraphName()
@@ -685,7 +745,29 @@ void tst_Dual2D3DView::failedPictureSaveIsReported()
     QCOMPARE(dialogs.requests().size(), 2);
     QCOMPARE(dialogs.requests().at(1).kind, QStringLiteral("information"));
     QCOMPARE(dialogs.requests().at(1).caption, QStringLiteral("Save image"));
-    QCOMPARE(dialogs.requests().at(1).dir, QStringLiteral("Cannot save ") + name);
+    QCOMPARE(dialogs.requests().at(1).dir, QStringLiteral("Cannot save %1: No such file or directory").arg(name));
+}
+
+void tst_Dual2D3DView::fullDiskKeepsTheOldPicture()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath("picture.png");
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(name));
+    const QByteArray old = readBytes(name);
+    FakeDialogProvider dialogs(name);
+    ProbedView view;
+    view.setImage(filledImage(30, 20, QColor(77, 77, 77)));
+
+    {
+        const FileSizeCap cap(16);
+        view.save2DImage();
+    }
+
+    QCOMPARE(readBytes(name), old);
+    QCOMPARE(dialogs.requests().size(), 2);
+    QCOMPARE(dialogs.requests().at(1).caption, QStringLiteral("Save image"));
+    QCOMPARE(dialogs.requests().at(1).dir, QStringLiteral("Cannot save %1: File too large").arg(name));
 }
 
 void tst_Dual2D3DView::graphWithoutContainerDiesWithView()

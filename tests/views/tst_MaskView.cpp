@@ -1,8 +1,10 @@
 #include "FakeDialogProvider.h"
+#include "FileSizeCap.h"
 #include "MaskView.h"
 #include "SceneSnapshot.h"
 #include "WorkingDirectory.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGraphicsView>
 #include <QPushButton>
@@ -14,7 +16,14 @@
 namespace {
 const QColor red(255, 0, 0);
 const QColor grey(100, 100, 100);
+const QByteArray pngMagic("\x89PNG\r\n\x1a\n");
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+} // namespace
 
 class tst_MaskView : public QObject
 {
@@ -28,6 +37,9 @@ private slots:
     void chosenNameWritesScaledPictureWithoutOverlays();
     void failedSaveIsReported_data();
     void failedSaveIsReported();
+    void fullDiskKeepsTheOldPicture();
+    void nameGivesFileAndFormat_data();
+    void nameGivesFileAndFormat();
     void saveButtonAsksForName();
 };
 
@@ -121,13 +133,17 @@ void tst_MaskView::chosenNameWritesScaledPictureWithoutOverlays()
 void tst_MaskView::failedSaveIsReported_data()
 {
     QTest::addColumn<QString>("fileName"); // inside an empty temporary folder
-    QTest::newRow("folder that does not exist") << QStringLiteral("missing/folder/mask.png");
-    QTest::newRow("suffix that names no image format") << QStringLiteral("mask.notanimage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder that does not exist") << QStringLiteral("missing/folder/mask.png")
+                                                << QStringLiteral("No such file or directory");
+    QTest::newRow("suffix that names no image format") << QStringLiteral("mask.notanimage")
+                                                       << QStringLiteral("Unsupported image format");
 }
 
 void tst_MaskView::failedSaveIsReported()
 {
     QFETCH(QString, fileName);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString name = dir.filePath(fileName);
@@ -143,7 +159,64 @@ void tst_MaskView::failedSaveIsReported()
     QCOMPARE(message.kind, QStringLiteral("information"));
     QVERIFY(message.parent == nullptr);
     QCOMPARE(message.caption, QStringLiteral("Save image"));
-    QCOMPARE(message.dir, QStringLiteral("Cannot save ") + name);
+    QCOMPARE(message.dir, QStringLiteral("Cannot save %1: %2").arg(name, reason));
+}
+
+// The size cap stops the write after 16 bytes, as a full disk would.
+void tst_MaskView::fullDiskKeepsTheOldPicture()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString name = dir.filePath("mask.png");
+    QVERIFY(filledImage(8, 8, red).save(name));
+    const QByteArray old = readBytes(name);
+    FakeDialogProvider dialogs(name);
+    MaskView view;
+    view.setImage(filledImage(40, 20, grey));
+
+    {
+        const FileSizeCap cap(16);
+        view.save2DImage();
+    }
+
+    QCOMPARE(readBytes(name), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("mask.png")});
+    QCOMPARE(dialogs.requests().size(), 2);
+    const FakeDialogProvider::Request& message = dialogs.requests().at(1);
+    QCOMPARE(message.kind, QStringLiteral("information"));
+    QCOMPARE(message.caption, QStringLiteral("Save image"));
+    QCOMPARE(message.dir, QStringLiteral("Cannot save %1: File too large").arg(name));
+}
+
+void tst_MaskView::nameGivesFileAndFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("no suffix gets .png") << "eval" << "eval.png" << pngMagic;
+    QTest::newRow("a.PNG keeps its suffix") << "a.PNG" << "a.PNG" << pngMagic;
+    // A JPEG is tried in tst_SafeFileWriter; loading its plugin here trips LeakSanitizer's
+    // reading of the plugin's thread-local block, a fault of the sanitizer.
+    QTest::newRow("b.bmp keeps its suffix and is a BMP") << "b.bmp" << "b.bmp" << QByteArray("BM");
+}
+
+void tst_MaskView::nameGivesFileAndFormat()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, magic);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FakeDialogProvider dialogs(dir.filePath(name));
+    MaskView view;
+    view.setImage(filledImage(40, 20, grey));
+
+    view.save2DImage();
+
+    QCOMPARE(dialogs.requests().size(), 1);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{file});
+    QVERIFY(readBytes(dir.filePath(file)).startsWith(magic));
+    QCOMPARE(QImage(dir.filePath(file)).size(), QSize(40, 20));
 }
 
 void tst_MaskView::saveButtonAsksForName()

@@ -207,7 +207,7 @@ void tst_ResultView::failedSaveIsReported()
     const FakeDialogProvider::Request& message = dialogs.requests().at(1);
     QCOMPARE(message.kind, QStringLiteral("information"));
     QCOMPARE(message.caption, QStringLiteral("Save image"));
-    QCOMPARE(message.dir, QStringLiteral("Cannot save ") + name);
+    QCOMPARE(message.dir, QStringLiteral("Cannot save %1: No such file or directory").arg(name));
 }
 
 // The evaluation view's graph is never handed to a window container.

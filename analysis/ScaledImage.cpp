@@ -194,9 +194,19 @@ QImage ScaledImage::paintedArea(const QRect& rect) const
     SparseCanvas canvas(m_size.width(), m_size.height(), m_original.format());
     if (canvas.image().isNull())
         return QImage();
-    const int left = std::max(0, inside.left() - ClipMargin) / PainterChunkAlignment * PainterChunkAlignment;
+    // The smooth painter blends four pixels at a time and the rest of a chunk one
+    // by one, with other rounding: the clip ends where a chunk ends, or at the
+    // image's edge, as the whole painting's spans do.
+    // The smooth painter's coverage of the image's last column depends on where
+    // its spans begin, so an area that reaches that column is painted from column 0.
+    const bool lastColumn = m_mode == Qt::SmoothTransformation && inside.right() == m_size.width() - 1;
+    const int left = lastColumn ? 0
+                                : std::max(0, inside.left() - ClipMargin) / PainterChunkAlignment * PainterChunkAlignment;
+    const qint64 right = (qint64(inside.right()) + ClipMargin + PainterChunkAlignment) / PainterChunkAlignment
+                         * PainterChunkAlignment;
     const QRect clip = QRect(QPoint(left, inside.top() - ClipMargin),
-                             QPoint(inside.right() + ClipMargin, inside.bottom() + ClipMargin))
+                             QPoint(static_cast<int>(std::min<qint64>(right, m_size.width())) - 1,
+                                    inside.bottom() + ClipMargin))
                        & QRect(QPoint(0, 0), m_size);
     {
         QPainter painter(&canvas.image());

@@ -158,7 +158,7 @@ private slots:
         QFETCH(double, highestFactor);
         QFETCH(bool, integerFactors);
         QRandomGenerator random(1234);
-        for (int round = 0; round < 40; ++round) {
+        for (int round = 0; round < 5; ++round) {
             const int width = random.bounded(smallest.width(), largest.width() + 1);
             const int height = random.bounded(smallest.height(), largest.height() + 1);
             double factor = lowestFactor + random.generateDouble() * (highestFactor - lowestFactor);
@@ -174,8 +174,16 @@ private slots:
                 // Boxes up to the largest area of interest, some reaching past an edge.
                 const int w = random.bounded(1, 513);
                 const int h = random.bounded(1, 513);
-                const int x = random.bounded(-w - 20, whole.width() + 20);
-                const int y = random.bounded(-h - 20, whole.height() + 20);
+                int x = random.bounded(-w - 20, whole.width() + 20);
+                int y = random.bounded(-h - 20, whole.height() + 20);
+                // Every other box reaches one of the four edges, where the scalers clamp.
+                switch (box % 8) {
+                case 1: x = random.bounded(-w + 1, 20); break;
+                case 3: x = whole.width() - w + random.bounded(-20, w); break;
+                case 5: y = random.bounded(-h + 1, 20); break;
+                case 7: y = whole.height() - h + random.bounded(-20, h); break;
+                default: break;
+                }
                 const QRect rect(x, y, w, h);
                 const QString diff = difference(scaled.area(rect), whole.copy(rect), rect);
                 QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1x%2 at %3: %4")

@@ -163,24 +163,25 @@ ScaledImage::ScaledImage(const QImage& original, double factor, Qt::AspectRatioM
                   ? Route::SmoothScale
                   : Route::Painter;
     // Only a growing image can outgrow its source; a table-scaled shrink stays whole.
-    const bool windowed = qint64(wd) * hd > pixelBudget && original.format() == QImage::Format_Grayscale8
-                          && (m_route == Route::Painter || (wd >= ws && hd >= hs && greyConversions().channelsEqual));
-    if (windowed)
+    m_byArea = original.format() == QImage::Format_Grayscale8
+               && (m_route == Route::Painter || (wd >= ws && hd >= hs && greyConversions().channelsEqual));
+    if (m_byArea && qint64(wd) * hd > pixelBudget)
         return;
+    // A failed allocation gives a null image; areas are then computed as above it.
     m_whole = original.scaled(requested, aspect, mode);
-    m_failed = m_whole.isNull();
 }
 
 QImage ScaledImage::area(const QRect& rect) const
 {
     if (rect.isEmpty())
         return QImage();
-    if (!m_whole.isNull() || m_size.isEmpty()) {
-        if (m_whole.isNull())
-            return blackImage(rect.size());
-        // QImage::copy fills the part outside the image with 0, black in grey.
+    if (m_size.isEmpty())
+        return blackImage(rect.size());
+    // QImage::copy fills the part outside the image with 0, black in grey.
+    if (!m_whole.isNull())
         return m_whole.copy(rect);
-    }
+    if (!m_byArea)
+        return QImage();
     return m_route == Route::Painter ? paintedArea(rect) : smoothScaledArea(rect);
 }
 

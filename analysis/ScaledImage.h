@@ -26,8 +26,9 @@ public:
     // The whole scaled image while it fits the budget; null above it.
     const QImage& whole() const { return m_whole; }
     bool isWhole() const { return !m_whole.isNull() || m_size.isEmpty(); }
-    // The whole image was due but could not be allocated.
-    bool failed() const { return m_failed; }
+    // The whole image was due but could not be allocated, and no area of it can be
+    // computed either (areas of grey images always can).
+    bool failed() const { return m_whole.isNull() && !m_size.isEmpty() && !m_byArea; }
 
     // The pixels of rect (in scaled pixels), black outside the scaled image; null
     // only when memory for it could not be had.
@@ -44,5 +45,6 @@ private:
     QSize m_size;
     Route m_route = Route::Painter;
     Qt::TransformationMode m_mode = Qt::FastTransformation;
-    bool m_failed = false;
+    // Areas can be computed without the whole image.
+    bool m_byArea = false;
 };

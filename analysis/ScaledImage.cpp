@@ -148,10 +148,11 @@ ScaledImage::ScaledImage(const QImage& original, double factor, Qt::AspectRatioM
         m_size = size;
         return;
     }
-    const QTransform matrix = QImage::trueMatrix(
+    m_transform = QImage::trueMatrix(
         QTransform::fromScale(qreal(size.width()) / original.width(), qreal(size.height()) / original.height()),
         original.width(), original.height());
-    m_size = QSize(qRound(qAbs(matrix.m11()) * original.width()), qRound(qAbs(matrix.m22()) * original.height()));
+    m_size = QSize(qRound(qAbs(m_transform.m11()) * original.width()),
+                   qRound(qAbs(m_transform.m22()) * original.height()));
 
     const int ws = original.width();
     const int hs = original.height();
@@ -197,9 +198,8 @@ QImage ScaledImage::paintedArea(const QRect& rect) const
         return QImage();
     // The smooth painter blends four pixels at a time and the rest of a chunk one
     // by one, with other rounding: the clip ends where a chunk ends, or at the
-    // image's edge, as the whole painting's spans do.
-    // The smooth painter's coverage of the image's last column depends on where
-    // its spans begin, so an area that reaches that column is painted from column 0.
+    // image's edge, as the whole painting's spans do. Its last column also depends
+    // on where the spans begin, so an area that reaches it is painted from column 0.
     const bool lastColumn = m_mode == Qt::SmoothTransformation && inside.right() == m_size.width() - 1;
     const int left = lastColumn ? 0
                                 : std::max(0, inside.left() - ClipMargin) / PainterChunkAlignment * PainterChunkAlignment;
@@ -216,10 +216,7 @@ QImage ScaledImage::paintedArea(const QRect& rect) const
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
         }
         painter.setClipRect(clip);
-        painter.setTransform(QImage::trueMatrix(
-            QTransform::fromScale(qreal(m_size.width()) / m_original.width(),
-                                  qreal(m_size.height()) / m_original.height()),
-            m_original.width(), m_original.height()));
+        painter.setTransform(m_transform);
         painter.drawImage(QPoint(0, 0), m_original);
     }
     return canvas.image().copy(rect);

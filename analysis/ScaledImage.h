@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <QTransform>
 
 // An image scaled by a factor exactly as QImage::scaled scales it (sizes
 // (int)(side × factor), then the aspect mode), kept whole while it is small.
@@ -43,6 +44,8 @@ private:
     QImage m_original;
     QImage m_whole;
     QSize m_size;
+    // The matrix QImage::transformed paints with.
+    QTransform m_transform;
     Route m_route = Route::Painter;
     Qt::TransformationMode m_mode = Qt::FastTransformation;
     // Areas can be computed without the whole image.

@@ -3,7 +3,10 @@
 // approach for all three images, a program of the three smoothed maps and the two
 // masks, on the original and on the Fourier-filtered images, at the default and at
 // the largest area of interest. Goals: 60 ms a press on the original images, 100 ms
-// on the filtered ones. It builds 3D graphs, so it needs an X server:
+// on the filtered ones. Then the overlay scale slot up to 99.99 on 512 x 512 and
+// 4096 x 4096 images, with the resident size after loading and its peak while
+// scaling (goal: well under a second, a few hundred MB at most above the loaded
+// size). It builds 3D graphs, so it needs an X server:
 //
 //     xvfb-run -a build/release/bench/bench_mainwindow
 #include <benchmark/benchmark.h>

@@ -34,6 +34,28 @@ AOIExtractor::AOIExtractor()
 {
 }
 
+QRect AOIExtractor::sourceArea(int x, int y, int width, int height)
+{
+    if (width < 1 || height < 1)
+        return QRect();
+    const AOIEllipse ellipse(width, height);
+    // Grid cell centre + d takes source pixel corner + d - first, first the box's
+    // first offset; the grid keeps the offsets from -centre to size - 1 - centre.
+    const int firstDx = std::max(ellipse.firstDx(), -AOI_GRID_CENTER);
+    const int lastDx = std::min(ellipse.lastDx(), AOI_GRID_SIZE - 1 - AOI_GRID_CENTER);
+    const int firstDy = std::max(ellipse.firstDy(), -AOI_GRID_CENTER);
+    const int lastDy = std::min(ellipse.lastDy(), AOI_GRID_SIZE - 1 - AOI_GRID_CENTER);
+    const long long left = x + static_cast<long long>(firstDx - ellipse.firstDx());
+    const long long right = x + static_cast<long long>(lastDx - ellipse.firstDx());
+    const long long top = y + static_cast<long long>(firstDy - ellipse.firstDy());
+    const long long bottom = y + static_cast<long long>(lastDy - ellipse.firstDy());
+    constexpr long long highest = std::numeric_limits<int>::max();
+    if (right > highest || bottom > highest)
+        return QRect();
+    return QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
+                 QPoint(static_cast<int>(right), static_cast<int>(bottom)));
+}
+
 void AOIExtractor::extract(QImage t2, QImage dwi, QImage adc, int t2X, int t2Y, int dwiX,
                            int dwiY, int adcX, int adcY, int width, int height)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 // Cuts the area of interest out of the T2, DWI and ADC images into three
 // 512 × 512 grey images centred on pixel (256, 256): the ellipse inscribed in the
@@ -19,6 +20,11 @@ public:
     QImage adcImage() const { return m_adcImage; }
 
     void setChanged(bool changed) { m_changed = changed; }
+
+    // The source pixels that extract reads for a box of width × height whose
+    // top-left corner is (x, y): the box, cut to the part that reaches the grid.
+    // Empty when nothing is read, or when the box lies beyond the int range.
+    static QRect sourceArea(int x, int y, int width, int height);
 
 private:
     bool m_changed;

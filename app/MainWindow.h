@@ -228,6 +228,10 @@ private:
     void setBoxHeight(double height);
     void applyOverlayScale(const ImageRecord& image, double value);
     void applyOverlayScaleOnly(const ImageRecord& image);
+    void scaleHolder(const ImageRecord& image, double scale);
+    QString imageName(const ImageRecord& image) const;
+    // The one place that tells of memory that could not be had for an image.
+    void reportImageMemoryShortage(const QString& message);
     void applyTransparency(const ImageRecord& image, int value);
     void refreshGeometry();
     void extractAOIImages();

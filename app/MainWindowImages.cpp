@@ -212,7 +212,7 @@ void MainWindow::on_OverlayScaleADC_valueChanged(double value)
 void MainWindow::applyOverlayScale(const ImageRecord& image, double value)
 {
     (m_overlayView.*image.setOverlayScale)(value);
-    image.holder->scaleImage(value);
+    scaleHolder(image, value);
     updateHolderPosition(image);
     m_aoiExtractor.setChanged(true);
 }
@@ -221,7 +221,28 @@ void MainWindow::applyOverlayScaleOnly(const ImageRecord& image)
 {
     const double scale = image.scale->value();
     (m_overlayView.*image.setOverlayScale)(scale);
-    image.holder->scaleImage(scale);
+    scaleHolder(image, scale);
+}
+
+// A holder keeps its scaled image whole only while it is small, so no scale the
+// spin boxes or a file allow needs much memory; should even that fail, the
+// analysis would cut a black area of interest, and the user is told.
+void MainWindow::scaleHolder(const ImageRecord& image, double scale)
+{
+    if (!image.holder->scaleImage(scale))
+        reportImageMemoryShortage(QStringLiteral("Not enough memory to scale the %1 image; its area of interest is black")
+                                      .arg(imageName(image)));
+}
+
+QString MainWindow::imageName(const ImageRecord& image) const
+{
+    static const char* const names[] = { "T2", "DWI", "ADC" };
+    return QString::fromLatin1(names[&image - &m_images[0]]);
+}
+
+void MainWindow::reportImageMemoryShortage(const QString& message)
+{
+    statusBar()->showMessage(message, 0);
 }
 
 void MainWindow::on_OverlayZoomSlider_valueChanged(int value)
@@ -346,15 +367,27 @@ void MainWindow::refreshGeometry()
     updateHolderPositions();
 }
 
+// The extractor reads only the pixels under the box, so each holder computes just
+// that part of its scaled image; the box's corner is then given relative to it.
 void MainWindow::extractAOIImages()
 {
     const int width = static_cast<int>(m_t2ImageHolder.aoiHalfWidth() * 2.0);
     const int height = static_cast<int>(m_t2ImageHolder.aoiHeight());
-    const QImage t2 = m_t2ImageHolder.image();
-    const QImage dwi = m_dwiImageHolder.image();
-    const QImage adc = m_adcImageHolder.image();
-    m_aoiExtractor.extract(t2, dwi, adc, static_cast<int>(m_t2ImageHolder.aoiX()),
-                           static_cast<int>(m_t2ImageHolder.aoiY()), static_cast<int>(m_dwiImageHolder.aoiX()),
-                           static_cast<int>(m_dwiImageHolder.aoiY()), static_cast<int>(m_adcImageHolder.aoiX()),
-                           static_cast<int>(m_adcImageHolder.aoiY()), width, height);
+    QImage areas[3];
+    QPoint corners[3];
+    for (int i = 0; i < 3; ++i) {
+        const ImageRecord& image = m_images[i];
+        const QPoint corner(static_cast<int>(image.holder->aoiX()), static_cast<int>(image.holder->aoiY()));
+        const QRect area = AOIExtractor::sourceArea(corner.x(), corner.y(), width, height);
+        corners[i] = corner;
+        if (area.isEmpty())
+            continue;
+        areas[i] = image.holder->imageArea(area);
+        corners[i] = corner - area.topLeft();
+        if (areas[i].isNull())
+            reportImageMemoryShortage(
+                QStringLiteral("Not enough memory for the %1 area of interest; it is black").arg(imageName(image)));
+    }
+    m_aoiExtractor.extract(areas[T2], areas[DWI], areas[ADC], corners[T2].x(), corners[T2].y(), corners[DWI].x(),
+                           corners[DWI].y(), corners[ADC].x(), corners[ADC].y(), width, height);
 }

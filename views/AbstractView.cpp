@@ -128,12 +128,3 @@ QGraphicsEllipseItem* AbstractView::addAOIEllipse(double halfWidth, double heigh
     m_scene->addItem(ellipse);
     return ellipse;
 }
-
-QImage AbstractView::scaledImage(const QImage& original, double factor, Qt::AspectRatioMode aspect,
-                                 Qt::TransformationMode mode)
-{
-    // QImage::scaled of a null image only warns and gives a null image.
-    if (original.isNull())
-        return QImage();
-    return original.scaled(safeInt(original.width() * factor), safeInt(original.height() * factor), aspect, mode);
-}

@@ -40,9 +40,6 @@ protected:
     // set them up: picture at z 0 from the scene origin, outline at z 2 over it.
     MidLinePixmapItem* addPictureItem();
     QGraphicsEllipseItem* addAOIEllipse(double halfWidth, double height);
-    // The original scaled by factor in both directions (sizes truncated); null stays null.
-    static QImage scaledImage(const QImage& original, double factor, Qt::AspectRatioMode aspect,
-                              Qt::TransformationMode mode);
 
     QGraphicsView* m_view = nullptr;
     QGraphicsScene* m_scene = nullptr;

@@ -22,22 +22,44 @@ void SingleImageView::setImage(const QImage& image)
     m_hasImage = true;
     m_image = image;
     m_originalImage = image;
+    m_scaled = ScaledImage(image);
     m_pixmapItem->setPixmap(QPixmap::fromImage(m_image));
     growSceneRect(m_pixmapItem->mapRectToScene(m_pixmapItem->pictureRect()));
 }
 
-void SingleImageView::scaleImage(double factor)
+bool SingleImageView::scaleImage(double factor)
 {
     if (!m_hasImage)
-        return;
-    m_image = scaledImage(m_originalImage, factor, m_scaleAspect, m_scaleMode);
+        return true;
+    // The old picture goes first, so that it is not held beside the new one.
+    m_image = QImage();
+    m_pixmapItem->setPixmap(QPixmap());
+    m_scaled = ScaledImage();
+    m_scaled = ScaledImage(m_originalImage, factor, m_scaleAspect, m_scaleMode, m_pixelBudget);
+    m_image = m_scaled.whole();
     m_pixmapItem->setPixmap(QPixmap::fromImage(m_image));
     growSceneRect(m_pixmapItem->mapRectToScene(m_pixmapItem->pictureRect()));
+    return !m_scaled.failed();
 }
 
 const QImage& SingleImageView::image() const
 {
     return m_image;
+}
+
+QSize SingleImageView::imageSize() const
+{
+    return m_scaled.size();
+}
+
+QImage SingleImageView::imageArea(const QRect& rect) const
+{
+    return m_scaled.area(rect);
+}
+
+void SingleImageView::setPixelBudget(qint64 pixels)
+{
+    m_pixelBudget = pixels;
 }
 
 void SingleImageView::setAOIVisible(bool visible)

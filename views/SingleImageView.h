@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AbstractView.h"
+#include "ScaledImage.h"
 
 #include <QImage>
 #include <QPointF>
@@ -12,15 +13,26 @@ class QGraphicsEllipseItem;
 // What T2_View and MaskView share: one picture with an area-of-interest outline
 // placed by its box's top-left corner, in pixels of the shown picture, and the
 // picture kept at an overlay scale. The two differ only in how they scale.
+// A scaled picture above the pixel budget is neither kept nor shown: image() is
+// then null, and imageArea() gives any part of it, as the whole would hold it.
 class SingleImageView : public AbstractView
 {
 public:
     ~SingleImageView() override;
 
     void setImage(const QImage& image);
-    // Does nothing while no image was set.
-    void scaleImage(double factor);
+    // Does nothing while no image was set. False when memory for the scaled picture
+    // could not be had and no area of it can be computed instead (only a picture
+    // that is not grey, which the holders never get).
+    bool scaleImage(double factor);
     const QImage& image() const;
+    // The size of the picture at its scale, also when it is not kept whole.
+    QSize imageSize() const;
+    // The pixels of rect of the picture at its scale, black outside it; null only
+    // when memory for them could not be had.
+    QImage imageArea(const QRect& rect) const;
+    // Scaled pictures of more pixels are computed by area only.
+    void setPixelBudget(qint64 pixels);
 
     void setAOIVisible(bool visible);
     void setMidLineVisible(bool visible);
@@ -53,4 +65,6 @@ protected:
 private:
     Qt::AspectRatioMode m_scaleAspect;
     Qt::TransformationMode m_scaleMode;
+    ScaledImage m_scaled;
+    qint64 m_pixelBudget = ScaledImage::DefaultPixelBudget;
 };

@@ -88,6 +88,7 @@ private slots:
     void projectRoundTripAcrossTwoWindows();
     void projectWithoutImagesLoadsNoImage();
     void projectAreaOfInterestIsClamped();
+    void projectAtTheLargestScaleKeepsTheHolderSmall();
     void refusedProjectLoadsNoImage();
     void cleanupTestCase() { keepGLDriversLoaded(); }
 };
@@ -454,6 +455,31 @@ void tst_MainWindowFiles::projectWithoutImagesLoadsNoImage()
     QCOMPARE(f.probe().holder(Probe::T2).image().size(), QSize(64, 64));
     QVERIFY(f.probe().path(Probe::T2).isEmpty());
     QVERIFY(f.probe().type(Probe::T2).isEmpty());
+    QVERIFY(f.status().isEmpty());
+}
+
+// A project may bring the largest scale the spin box allows: the DWI holder keeps
+// no 25597 × 25597 image, and the area of interest still carries the picture.
+void tst_MainWindowFiles::projectAtTheLargestScaleKeepsTheHolderSmall()
+{
+    MainWindowFixture f;
+    const QString dwi = f.writeBmp("dwi.bmp", 256, 256, [](int, int) { return 150; });
+    f.load("OverlayImgLoadDWI_BMP", dwi);
+    f.setValue("OverlayScaleDWI", 99.99);
+    f.dialogs().setAnswer(f.file("large.corvane"));
+    f.click("SaveProjectButton");
+    QVERIFY(readBytes(f.file("large.corvane")).contains("\"Scale\": 99.99"));
+    f.setValue("OverlayScaleDWI", 1.0);
+
+    f.dialogs().setAnswer(f.file("large.corvane"));
+    f.click("LoadProjectButton");
+
+    QCOMPARE(doubleValue(f, "OverlayScaleDWI"), 99.99);
+    QVERIFY(f.probe().holder(Probe::DWI).image().isNull());
+    QCOMPARE(f.probe().holder(Probe::DWI).imageSize(), QSize(25597, 25597));
+    f.click("determinePathologyButton");
+    // The box's centre lies on scaled pixel (12798, 12798), inside the uniform picture.
+    QCOMPARE(qGray(f.probe().extractor().dwiImage().pixel(256, 256)), 150);
     QVERIFY(f.status().isEmpty());
 }
 

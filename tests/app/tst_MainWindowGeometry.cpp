@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QGraphicsEllipseItem>
 
+#include <sys/resource.h>
+
 using Probe = MainWindowProbe;
 
 namespace {
@@ -52,6 +54,10 @@ private slots:
     void unknownTypeReadsNothing();
     void overlayControlsChangeOnlyThePicture();
     void geometryRefreshBringsEverythingToTheWidgets();
+    void largestScaleKeepsTheHoldersSmall();
+    void areaOfInterestAtLargeScalesIsCutFromTheWholeScaling_data();
+    void areaOfInterestAtLargeScalesIsCutFromTheWholeScaling();
+    void memoryShortageAtExtractionIsReported();
     void cleanupTestCase() { keepGLDriversLoaded(); }
 };
 
@@ -332,6 +338,128 @@ void tst_MainWindowGeometry::geometryRefreshBringsEverythingToTheWidgets()
     QCOMPARE(f.probe().processor().aoiHeight(), 31);
     QCOMPARE(overlayItem(f, 0)->scale(), 0.5);
     QCOMPARE(overlayOutline(f)->pos(), QPointF(10, 4));
+}
+
+// 256 × 256 at 99.99 would be 25597 × 25597 pixels (25597.44 truncated), 655
+// million, kept twice over with its pixmap: no holder keeps such an image whole.
+void tst_MainWindowGeometry::largestScaleKeepsTheHoldersSmall()
+{
+    MainWindowFixture f;
+    const QString path = f.writeBmp("img.bmp", 256, 256, [](int x, int y) { return (x + 2 * y) & 255; });
+    f.load("OverlayImgLoadT2_BMP", path);
+    f.load("OverlayImgLoadDWI_BMP", path);
+
+    f.setValue("OverlayScaleT2", 99.99);
+    f.setValue("OverlayScaleDWI", 99.99);
+
+    for (const Probe::Image image : { Probe::T2, Probe::DWI }) {
+        QVERIFY(f.probe().holder(image).image().isNull());
+        QCOMPARE(f.probe().holder(image).imageSize(), QSize(25597, 25597));
+    }
+    // The box keeps its place in the scaled pixels: 0 - 50 + 256 × 99.99 / 2.
+    QCOMPARE(f.probe().holder(Probe::DWI).aoiX(), 12798.72 - 50);
+    QVERIFY(f.status().isEmpty());
+}
+
+void tst_MainWindowGeometry::areaOfInterestAtLargeScalesIsCutFromTheWholeScaling_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("scaled");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("centreX");
+    QTest::addColumn<int>("sliderY");
+    QTest::addColumn<int>("hCells");
+    QTest::addColumn<int>("vCells");
+    // Each scaled image is larger than a holder keeps whole (16 Mi pixels).
+    QTest::newRow("DWI at 17.3, box inside") << QSize(256, 256) << "DWI" << 17.3 << 120 << -77 << 50 << 50;
+    QTest::newRow("T2 at 20, largest box") << QSize(256, 256) << "T2" << 20.0 << -500 << 500 << 256 << 512;
+    QTest::newRow("ADC at 16.5, box past the bottom edge")
+        << QSize(2000, 40) << "ADC" << 16.5 << 333 << -300 << 80 << 120;
+    QTest::newRow("T2 at 16.25, box past the top edge")
+        << QSize(2000, 40) << "T2" << 16.25 << -123 << 310 << 256 << 100;
+}
+
+// What the extractor cuts from a holder's areas equals what it cuts from the whole
+// image scaled as the holder scales it, at the same corners.
+void tst_MainWindowGeometry::areaOfInterestAtLargeScalesIsCutFromTheWholeScaling()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, scaled);
+    QFETCH(double, scale);
+    QFETCH(int, centreX);
+    QFETCH(int, sliderY);
+    QFETCH(int, hCells);
+    QFETCH(int, vCells);
+    MainWindowFixture f;
+    const QString path = f.writeBmp("img.bmp", size.width(), size.height(),
+                                    [](int x, int y) { return (x * 37 + y * 101 + x * y) & 255; });
+    const QStringList names = { "T2", "DWI", "ADC" };
+    for (const QString& name : names)
+        f.load("OverlayImgLoad" + name + "_BMP", path);
+    f.setValue("OverlayScale" + scaled, scale);
+    f.setValue("HCells", hCells);
+    f.setValue("VCells", vCells);
+    f.setValue("horizontalSlider", centreX);
+    f.setValue("verticalSlider", sliderY);
+
+    f.probe().extractAOIImages();
+
+    const int index = int(names.indexOf(scaled));
+    QVERIFY(f.probe().holder(Probe::Image(index)).image().isNull());
+    QImage wholes[3];
+    int corners[6];
+    for (int i = 0; i < 3; ++i) {
+        QImage original(path);
+        original.convertTo(QImage::Format_Grayscale8);
+        wholes[i] = i != index ? original
+                               : original.scaled(int(size.width() * scale), int(size.height() * scale),
+                                                 i == 0 ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio,
+                                                 i == 0 ? Qt::FastTransformation : Qt::SmoothTransformation);
+        corners[2 * i] = int(f.probe().holder(Probe::Image(i)).aoiX());
+        corners[2 * i + 1] = int(f.probe().holder(Probe::Image(i)).aoiY());
+    }
+    AOIExtractor reference;
+    reference.extract(wholes[0], wholes[1], wholes[2], corners[0], corners[1], corners[2], corners[3], corners[4],
+                      corners[5], 2 * hCells, vCells);
+    QCOMPARE(f.probe().extractor().t2Image(), reference.t2Image());
+    QCOMPARE(f.probe().extractor().dwiImage(), reference.dwiImage());
+    QCOMPARE(f.probe().extractor().adcImage(), reference.adcImage());
+    // Not all black: the ellipse's centre carries the image.
+    QVERIFY(f.probe().extractor().t2Image().pixel(256, 256) != qRgb(0, 0, 0)
+            || f.probe().extractor().adcImage().pixel(256, 256) != qRgb(0, 0, 0));
+}
+
+// An address space too small for the scaled DWI's sparse painting: the extraction
+// cannot have the DWI area, and the status bar says so instead of analysing black
+// in silence.
+void tst_MainWindowGeometry::memoryShortageAtExtractionIsReported()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves address space of its own");
+#endif
+    MainWindowFixture f;
+    f.load("OverlayImgLoadDWI_BMP", f.writeBmp("img.bmp", 512, 512, [](int x, int y) { return (x ^ y) & 255; }));
+    f.setValue("OverlayScaleDWI", 99.99);
+    QVERIFY(f.status().isEmpty());
+
+    // 51194 × 51194 bytes (2.6 GB) of address space cannot be had below this limit.
+    rlimit old {};
+    QVERIFY(getrlimit(RLIMIT_AS, &old) == 0);
+    QFile status(QStringLiteral("/proc/self/status"));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    rlim_t used = 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            used = line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
+    QVERIFY(used > 0);
+    rlimit tight = old;
+    tight.rlim_cur = used + (rlim_t(1) << 30);
+    QVERIFY(setrlimit(RLIMIT_AS, &tight) == 0);
+    f.probe().extractAOIImages();
+    setrlimit(RLIMIT_AS, &old);
+
+    QCOMPARE(f.status(), QStringLiteral("Not enough memory for the DWI area of interest; it is black"));
+    QCOMPARE(f.probe().extractor().dwiImage().pixel(256, 256), qRgb(0, 0, 0));
 }
 
 QTEST_MAIN(tst_MainWindowGeometry)

@@ -27,6 +27,16 @@ QGraphicsEllipseItem* ellipseOf(QGraphicsScene* scene)
     return nullptr;
 }
 
+template <typename Grey>
+QImage greyImage(int width, int height, Grey grey)
+{
+    QImage image(width, height, QImage::Format_Grayscale8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.scanLine(y)[x] = static_cast<uchar>(grey(x, y));
+    return image;
+}
+
 MidLinePixmapItem* pictureOf(QGraphicsScene* scene)
 {
     for (QGraphicsItem* item : scene->items())
@@ -51,6 +61,9 @@ private slots:
     void scaledSize();
     void scaleBeforeSetImageIsIgnored();
     void setImageAfterScaleShowsNewImageUnscaled();
+    void largeScaleKeepsNoWholePicture();
+    void areasEqualTheWholeScaledPicture_data();
+    void areasEqualTheWholeScaledPicture();
     void boxGeometry_data();
     void boxGeometry();
     void ellipseDrawnInItsBox();
@@ -171,6 +184,62 @@ void tst_SingleImageView::setImageAfterScaleShowsNewImageUnscaled()
     // The new image is the source of the next scaling, not the old one.
     m_view->scaleImage(3.0);
     QCOMPARE(m_view->image().size(), QSize(45, 36));
+}
+
+// 64 × 64 at 99.99 is 6399 × 6399 pixels (6399.36 truncated), 41 million: more
+// than the holder keeps whole, so neither the image nor its pixmap is made.
+void tst_SingleImageView::largeScaleKeepsNoWholePicture()
+{
+    m_view->setImage(greyImage(64, 64, [](int x, int y) { return (x * 7 + y * 3) & 255; }));
+
+    QVERIFY(m_view->scaleImage(99.99));
+
+    QCOMPARE(m_view->imageSize(), QSize(6399, 6399));
+    QVERIFY(m_view->image().isNull());
+    QVERIFY(pictureOf(scene())->pixmap().isNull());
+    // Scaled pixel 6398 lies in source pixel 6398.5 / 99.99 = 63.99.
+    const QImage corner = m_view->imageArea(QRect(6398, 6398, 4, 4));
+    QCOMPARE(corner.size(), QSize(4, 4));
+    QCOMPARE(qGray(corner.pixel(0, 0)), (63 * 7 + 63 * 3) & 255);
+    QCOMPARE(qGray(corner.pixel(1, 1)), 0);
+}
+
+void tst_SingleImageView::areasEqualTheWholeScaledPicture_data()
+{
+    QTest::addColumn<QSize>("original");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QRect>("area");
+    QTest::newRow("fractional scale, box inside") << QSize(90, 70) << 7.37 << QRect(200, 150, 100, 50);
+    QTest::newRow("integer scale, box inside") << QSize(90, 70) << 6.0 << QRect(333, 101, 120, 77);
+    QTest::newRow("box over the left and top edges") << QSize(61, 83) << 11.3 << QRect(-40, -25, 100, 50);
+    QTest::newRow("box over the right and bottom edges") << QSize(61, 83) << 11.3 << QRect(650, 900, 100, 50);
+    QTest::newRow("largest box, wider than the painter's chunks")
+        << QSize(300, 40) << 23.71 << QRect(2000, 200, 512, 512);
+    QTest::newRow("box beside the image") << QSize(50, 50) << 3.5 << QRect(-300, 20, 100, 50);
+}
+
+// With no pixel budget every area is computed on its own; it must hold what the
+// whole picture, scaled as the class scales it, holds there.
+void tst_SingleImageView::areasEqualTheWholeScaledPicture()
+{
+    QFETCH_GLOBAL(QString, viewClass);
+    QFETCH(QSize, original);
+    QFETCH(double, factor);
+    QFETCH(QRect, area);
+    const QImage image = greyImage(original.width(), original.height(),
+                                   [](int x, int y) { return (x * 37 + y * 101 + x * y) & 255; });
+    const bool t2 = viewClass == QLatin1String("T2_View");
+    const QImage whole = image.scaled(int(original.width() * factor), int(original.height() * factor),
+                                      t2 ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio,
+                                      t2 ? Qt::FastTransformation : Qt::SmoothTransformation);
+    m_view->setPixelBudget(0);
+    m_view->setImage(image);
+
+    m_view->scaleImage(factor);
+
+    QVERIFY(m_view->image().isNull());
+    QCOMPARE(m_view->imageSize(), whole.size());
+    QCOMPARE(m_view->imageArea(area), whole.copy(area));
 }
 
 void tst_SingleImageView::boxGeometry_data()

@@ -242,7 +242,7 @@ QString MainWindow::imageName(const ImageRecord& image) const
 
 void MainWindow::reportImageMemoryShortage(const QString& message)
 {
-    statusBar()->showMessage(message, 0);
+    m_statusReport.failed(StatusReport::Kind::Image, message);
 }
 
 void MainWindow::on_OverlayZoomSlider_valueChanged(int value)

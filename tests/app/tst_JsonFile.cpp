@@ -1,11 +1,13 @@
 #include "AsOtherUser.h"
-#include "FifoWatchdog.h"
+#include "FifoWatch.h"
 #include "FileSizeCap.h"
 #include "JsonFile.h"
 
 #include <QtTest>
 
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -290,13 +292,13 @@ void tst_JsonFile::refusesWhatIsNoRegularFile()
 {
     QFETCH(QString, kind);
     const QString file = path(QStringLiteral("config.cfg"));
+    std::unique_ptr<FifoWatch> fifo;
     if (kind == QLatin1String("fifo"))
-        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        fifo = std::make_unique<FifoWatch>(file);
     else if (kind == QLatin1String("zero"))
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
     else
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("config.cfg")));
-    const FifoWatchdog watchdog(file);
 
     QJsonObject root{{QStringLiteral("Kept"), 1}};
     QString error;
@@ -304,6 +306,7 @@ void tst_JsonFile::refusesWhatIsNoRegularFile()
     QVERIFY(!JsonFile::read(file, root, error));
     QCOMPARE(error, QStringLiteral("Cannot read %1: not a regular file").arg(file));
     QCOMPARE(root, (QJsonObject{{QStringLiteral("Kept"), 1}}));
+    QVERIFY(!fifo || !fifo->opened());
 }
 
 void tst_JsonFile::sizeCap_data()

@@ -1,4 +1,4 @@
-#include "FifoWatchdog.h"
+#include "FifoWatch.h"
 #include "FileSizeCap.h"
 #include "MainWindowFixture.h"
 
@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -54,11 +56,14 @@ int intValue(MainWindowFixture& f, const char* name)
 }
 
 // Puts a FIFO or a link to /dev/zero at path.
-void makeNoRegularFile(const QString& kind, const QString& path)
+// A FIFO comes with its watch, which also tells whether anything opened it.
+std::unique_ptr<FifoWatch> makeNoRegularFile(const QString& kind, const QString& path)
 {
-    if (kind == QLatin1String("fifo") ? mkfifo(QFile::encodeName(path).constData(), 0600) != 0
-                                      : !QFile::link(QStringLiteral("/dev/zero"), path))
+    if (kind == QLatin1String("fifo"))
+        return std::make_unique<FifoWatch>(path);
+    if (!QFile::link(QStringLiteral("/dev/zero"), path))
         qFatal("cannot make %s", qPrintable(path));
+    return nullptr;
 }
 
 } // namespace
@@ -278,14 +283,12 @@ void tst_MainWindowFiles::noRegularSettingsFileAtStartUp_data()
 void tst_MainWindowFiles::noRegularSettingsFileAtStartUp()
 {
     QFETCH(QString, kind);
-    std::unique_ptr<FifoWatchdog> watchdog;
-    MainWindowFixture f([&](const QString& dir) {
-        makeNoRegularFile(kind, dir + "/config.cfg");
-        watchdog = std::make_unique<FifoWatchdog>(dir + "/config.cfg");
-    });
+    std::unique_ptr<FifoWatch> fifo;
+    MainWindowFixture f([&](const QString& dir) { fifo = makeNoRegularFile(kind, dir + "/config.cfg"); });
     QCOMPARE(f.status(), QStringLiteral("Cannot read config.cfg: not a regular file"));
     QCOMPARE(doubleValue(f, "OverlayScaleT2"), 1.0);
     QCOMPARE(intValue(f, "DWI_IntervalRight"), 255);
+    QVERIFY(!fifo || !fifo->opened());
 }
 
 void tst_MainWindowFiles::noRegularProjectFileIsRefused_data()
@@ -301,8 +304,7 @@ void tst_MainWindowFiles::noRegularProjectFileIsRefused()
     f.load("OverlayImgLoadT2_BMP", image);
     f.setValue("OverlayScaleT2", 2.5);
     const QString project = f.file("case.corvane");
-    makeNoRegularFile(kind, project);
-    const FifoWatchdog watchdog(project);
+    const std::unique_ptr<FifoWatch> fifo = makeNoRegularFile(kind, project);
 
     f.dialogs().setAnswer(project);
     f.click("LoadProjectButton");
@@ -310,6 +312,7 @@ void tst_MainWindowFiles::noRegularProjectFileIsRefused()
     QCOMPARE(f.status(), QStringLiteral("Cannot read %1: not a regular file").arg(project));
     QCOMPARE(f.probe().path(Probe::T2), image);
     QCOMPARE(doubleValue(f, "OverlayScaleT2"), 2.5);
+    QVERIFY(!fifo || !fifo->opened());
 }
 
 void tst_MainWindowFiles::projectNameWithoutSuffixGetsCorvane_data()

@@ -45,6 +45,14 @@ makeSeeds() { # <target> <seed dir>
   esac
 }
 
+# AddressSanitizer keeps freed blocks in a 256 MB quarantine and, after it, in its
+# free lists; libFuzzer hands them back to the system only once the peak resident
+# size passes half of -rss_limit_mb. An in-process target whose every input churns
+# through Qt's allocations (fuzz_ParameterBlock) so grew from 70 MB to near 1 GB
+# in ten minutes with nothing leaked. A 64 MB quarantine still holds what many
+# inputs freed, far more than one input's use after free needs.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=64"
+
 mkdir -p "$dir/logs"
 pids=()
 for t in "${targets[@]}"; do

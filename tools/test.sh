@@ -29,7 +29,13 @@ phase "install" tools/install.sh
 phase "Release build" tools/build.sh build/release -DCMAKE_BUILD_TYPE=Release
 phase "Release tests" ctest --test-dir build/release --output-on-failure -j"$(nproc)"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+# intercept_tls_get_addr=0: the runtime of gcc 12 and clang 14 takes a dynamic TLS
+# block (the GL driver's libraries have them) that lies 16 bytes past a page start
+# for one with a pre-2.25 glibc header, reads a bogus range from the allocator's
+# chunk header, and LeakSanitizer's tracer dies scanning it at exit ("Tracer caught
+# signal 11"). Without the hook those blocks are still found as heap blocks
+# reachable from the thread's DTV, so no leak goes unreported.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Every fuzz target side by side for a minute, before the last suite so that its

@@ -41,7 +41,7 @@ math(EXPR sweep_function_timeout_ms "${sweep_function_timeout} * 1000")
 foreach(function truncations corruptions)
   foreach(part RANGE 1 ${sweep_parts_run})
     set(name tst_DICOMRobustness_${function}_${part}of${sweep_parts})
-    add_test(NAME ${name} COMMAND tst_DICOMRobustness ${function})
+    add_test(NAME ${name} COMMAND ${CORVANE_TEST_LAUNCHER} $<TARGET_FILE:tst_DICOMRobustness> ${function})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1;CORVANE_SWEEP_PART=${part}/${sweep_parts};QTEST_FUNCTION_TIMEOUT=${sweep_function_timeout_ms}"
       TIMEOUT ${sweep_ctest_timeout}

@@ -2,8 +2,8 @@
 
 #include "GreyColumnReader.h"
 #include "ImagePixels.h"
+#include "SameDouble.h"
 
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -55,11 +55,6 @@ std::vector<double> referenceColumn(const QImage& image, long long x, long long 
             inRange ? greyOrZero(image, static_cast<int>(x), static_cast<int>(row)) : 0.0;
     }
     return out;
-}
-
-bool sameBits(const std::vector<double>& a, const std::vector<double>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 } // namespace
@@ -135,7 +130,7 @@ private slots:
                 for (int count : counts) {
                     std::vector<double> out(static_cast<size_t>(count), -1.0);
                     reader.read(x, y, count, out.data());
-                    QVERIFY2(sameBits(out, referenceColumn(image, x, y, count)),
+                    QVERIFY2(sameDoubles(out, referenceColumn(image, x, y, count)),
                              qPrintable(QStringLiteral("x %1 y %2 count %3").arg(x).arg(y).arg(count)));
                 }
     }

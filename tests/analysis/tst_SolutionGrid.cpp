@@ -2,11 +2,13 @@
 
 #include "AOIGrid.h"
 #include "SafeConversion.h"
+#include "SameDouble.h"
 #include "SolutionGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
@@ -84,11 +86,6 @@ double** randomCells(int width, int height, unsigned seed)
             grid[x][y] = k < 10 ? specials[k] : grey(random);
         }
     return grid;
-}
-
-bool sameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof(double)) == 0;
 }
 
 // The overlay of the flagged cells drawn the plain way: a transparent picture
@@ -563,9 +560,37 @@ private slots:
         QCOMPARE(grid.intervalPixelCount(), 512 * 512 - 1);
     }
 
+    // What the passes below are checked with: every bit counts, zeros of both signs
+    // included, but a NaN matches any NaN whatever its sign or payload.
+    void cellComparison_data()
+    {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("NaN against the NaN of the other sign") << NaN << std::copysign(NaN, -1.0) << true;
+        QTest::newRow("NaN against a NaN with another payload")
+            << NaN << std::bit_cast<double>(std::uint64_t{0x7ff8000000000123}) << true;
+        QTest::newRow("NaN against a number") << NaN << 1.0 << false;
+        QTest::newRow("zero against NaN") << 0.0 << NaN << false;
+        QTest::newRow("zeros of both signs differ") << 0.0 << -0.0 << false;
+        QTest::newRow("neighbouring doubles differ") << 1.0 << std::nextafter(1.0, 2.0) << false;
+        QTest::newRow("equal infinities") << Inf << Inf << true;
+        QTest::newRow("infinities of both signs differ") << Inf << -Inf << false;
+    }
+
+    void cellComparison()
+    {
+        QFETCH(double, a);
+        QFETCH(double, b);
+        QFETCH(bool, same);
+        QCOMPARE(sameDouble(a, b), same);
+        QCOMPARE(sameDoubles({a, 2.0}, {b, 2.0}), same);
+    }
+
     // The passes over the grids against the plain computation, cell by cell and in
     // the same order, on random cells with NaN, infinities and negatives, for grids
-    // of odd and thin shapes: values, mean, flags, count and pictures bit for bit.
+    // of odd and thin shapes: values, mean, flags, count and pictures bit for bit
+    // (a NaN only as a NaN, its sign being the compiler's choice).
     void passesMatchPlainComputation_data()
     {
         QTest::addColumn<QSize>("size");
@@ -611,7 +636,7 @@ private slots:
         int mismatches = 0;
         for (int x = 0; x < width; ++x)
             for (int y = 0; y < height; ++y)
-                mismatches += sameBits(grid.values()[x][y], values[static_cast<size_t>(x) * height + y]) ? 0 : 1;
+                mismatches += sameDouble(grid.values()[x][y], values[static_cast<size_t>(x) * height + y]) ? 0 : 1;
         QCOMPARE(mismatches, 0);
 
         double sum = 0.0;
@@ -621,7 +646,7 @@ private slots:
                 sum += v;
                 count += 1.0;
             }
-        QVERIFY(sameBits(grid.averageSignal(), sum / count));
+        QVERIFY(sameDouble(grid.averageSignal(), sum / count));
 
         QImage expectedValues(width, height, QImage::Format_RGB32);
         for (int x = 0; x < width; ++x)

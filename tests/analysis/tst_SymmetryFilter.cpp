@@ -1,11 +1,10 @@
 #include <QtTest>
 
 #include "AOIGrid.h"
+#include "SameDouble.h"
 #include "SymmetryFilter.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -53,22 +52,18 @@ void fillRandom(double** grid, unsigned seed, int lowest, int highest)
             grid[x][y] = value(random);
 }
 
-// The first cell at which two grids differ in any bit, or an empty text.
+// The first cell at which two grids differ (in any bit, or one NaN and the other
+// not), or an empty text.
 QString firstDifference(double** a, double** b)
 {
     for (int x = 0; x < N; ++x) {
         for (int y = 0; y < N; ++y) {
-            if (std::bit_cast<std::uint64_t>(a[x][y]) != std::bit_cast<std::uint64_t>(b[x][y]))
+            if (!sameDouble(a[x][y], b[x][y]))
                 return QStringLiteral("cell (%1, %2): %3 against %4")
                     .arg(x).arg(y).arg(a[x][y], 0, 'g', 17).arg(b[x][y], 0, 'g', 17);
         }
     }
     return QString();
-}
-
-bool sameBits(double a, double b)
-{
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 } // namespace
@@ -432,7 +427,7 @@ private slots:
                 const double expected = approach == 0
                     ? filter.average(raw, x, y, N, N)
                     : filter.averagedDifference(aoi, x, y, N - 1 - x, N - 1 - y, N, N);
-                QVERIFY2(sameBits(filter.result()[i][j], expected),
+                QVERIFY2(sameDouble(filter.result()[i][j], expected),
                          qPrintable(QStringLiteral("approach %1 cell (%2, %3): %4 against %5")
                                         .arg(approach).arg(i).arg(j)
                                         .arg(filter.result()[i][j], 0, 'g', 17).arg(expected, 0, 'g', 17)));
@@ -467,7 +462,7 @@ private slots:
         b.calculate(1, grid, grid, 1, 1);
         const QString difference = firstDifference(a.result(), b.result());
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
-        QVERIFY(sameBits(a.averagedDifference(grid, 3, 4, 508, 507, N, N), a.result()[3][4]));
+        QVERIFY(sameDouble(a.averagedDifference(grid, 3, 4, 508, 507, N, N), a.result()[3][4]));
     }
 
     // A kernel set after another replaces it: the cells the new one leaves

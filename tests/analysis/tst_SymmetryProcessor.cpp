@@ -2,6 +2,7 @@
 
 #include "AOIEllipse.h"
 #include "AOIGrid.h"
+#include "SameDouble.h"
 #include "SymmetryFilter.h"
 #include "SymmetryProcessor.h"
 
@@ -55,16 +56,6 @@ Cells cellsOf(double** grid)
     for (int x = 0; x < N; ++x)
         std::memcpy(cells.data() + static_cast<size_t>(x) * N, grid[x], N * sizeof(double));
     return cells;
-}
-
-bool sameBits(const Cells& a, const Cells& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
-}
-
-bool sameBits(double a, double b)
-{
-    return std::memcmp(&a, &b, sizeof(double)) == 0;
 }
 
 // The area-of-interest grid filled the plain way: every cell 0, then each cell of
@@ -534,15 +525,15 @@ private slots:
             AOIGrid aoi = allocateAOIGrid(NaN);
             AOIGrid symmetry = allocateAOIGrid(7.0);
             processor.calculateSymmetry(image, symmetry, aoi, x0, y0, inverted);
-            QVERIFY(sameBits(cellsOf(aoi), expectedAOI));
-            QVERIFY(sameBits(cellsOf(symmetry), referenceSymmetry(expectedAOI, inverted)));
+            QVERIFY(sameDoubles(cellsOf(aoi), expectedAOI));
+            QVERIFY(sameDoubles(cellsOf(symmetry), referenceSymmetry(expectedAOI, inverted)));
             freeGrid(aoi);
             freeGrid(symmetry);
         }
         processor.extractMaskAOI(image, image, x0, y0, x0, y0);
         const double average = referenceAverage(expectedAOI, box.width(), box.height());
-        QVERIFY(sameBits(processor.dwiImageAverage(), average));
-        QVERIFY(sameBits(processor.adcImageAverage(), average));
+        QVERIFY(sameDouble(processor.dwiImageAverage(), average));
+        QVERIFY(sameDouble(processor.adcImageAverage(), average));
     }
 
     // The masks computed column by column against the plain loop, for intervals
@@ -579,14 +570,14 @@ private slots:
         Cells mask, symMask;
         const Cells dwiAOI = referenceFill(dwi, 201, 151, 150, 180);
         referenceMasks(dwiAOI, dwiLow, dwiHigh, mask, symMask);
-        QVERIFY(sameBits(cellsOf(processor.dwiMask()), mask));
-        QVERIFY(sameBits(cellsOf(processor.dwiSymMask()), symMask));
-        QVERIFY(sameBits(processor.dwiMaskAverage(), referenceAverage(mask, 201, 151)));
+        QVERIFY(sameDoubles(cellsOf(processor.dwiMask()), mask));
+        QVERIFY(sameDoubles(cellsOf(processor.dwiSymMask()), symMask));
+        QVERIFY(sameDouble(processor.dwiMaskAverage(), referenceAverage(mask, 201, 151)));
         const Cells adcAOI = referenceFill(adc, 201, 151, 120, 90);
         referenceMasks(adcAOI, adcLow, adcHigh, mask, symMask);
-        QVERIFY(sameBits(cellsOf(processor.adcMask()), mask));
-        QVERIFY(sameBits(cellsOf(processor.adcSymMask()), symMask));
-        QVERIFY(sameBits(processor.adcMaskAverage(), referenceAverage(mask, 201, 151)));
+        QVERIFY(sameDoubles(cellsOf(processor.adcMask()), mask));
+        QVERIFY(sameDoubles(cellsOf(processor.adcSymMask()), symMask));
+        QVERIFY(sameDouble(processor.adcMaskAverage(), referenceAverage(mask, 201, 151)));
     }
 
     // The three smoothings run side by side; each must equal one filter run on its
@@ -638,7 +629,7 @@ private slots:
                 else
                     filter.setCircle(s[4]);
                 filter.calculate(s[0], aoi, raw, p[15], p[16]);
-                QVERIFY2(sameBits(cellsOf(results[i]), cellsOf(filter.result())), qPrintable(QString::number(i)));
+                QVERIFY2(sameDoubles(cellsOf(results[i]), cellsOf(filter.result())), qPrintable(QString::number(i)));
                 freeGrid(aoi);
                 freeGrid(raw);
             }

@@ -111,7 +111,9 @@ bool BMPReader::parse(const uchar* bytes, qint64 size, Header& header)
             break;
         // Every row is padded to a multiple of 4 bytes.
         const qint64 rowBytes = (header.width * bitCount + 31) / 32 * 4;
-        header.data = size - dataStart >= rowBytes * header.height ? Data::Whole : Data::Short;
+        // Divided, not multiplied: a declared 2^32-byte row times 2^31 rows overflows.
+        const qint64 available = size - dataStart;
+        header.data = available >= 0 && available / rowBytes >= header.height ? Data::Whole : Data::Short;
         break;
     }
     case Rle8:

@@ -7,7 +7,9 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -63,6 +65,8 @@ private slots:
     void admitsWhatTheDICOMReaderAdmits();
     void opensOnlyRegularFiles_data();
     void opensOnlyRegularFiles();
+    void hugeDeclaredSizesAreShortNotWrapped_data();
+    void hugeDeclaredSizesAreShortNotWrapped();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -238,6 +242,32 @@ void tst_BMPReader::opensOnlyRegularFiles()
     QCOMPARE(error, QStringLiteral("Cannot read %1: %2").arg(name, reason));
     if (fifo)
         QVERIFY2(!fifo->opened(), "the reader opened the FIFO");
+}
+
+// Rows of 2^32 bytes times 2^31 rows is 2^63 bytes: the check must not wrap it
+// round to a length the few bytes of the file seem to hold.
+void tst_BMPReader::hugeDeclaredSizesAreShortNotWrapped_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("bits");
+    QTest::newRow("2^30 × 2^31 top-down at 32 bits") << (1 << 30) << std::numeric_limits<int>::min() << 32;
+    QTest::newRow("largest width and height at 32 bits")
+        << std::numeric_limits<int>::max() << std::numeric_limits<int>::max() << 32;
+    QTest::newRow("largest width at 24 bits, one row") << std::numeric_limits<int>::max() << 1 << 24;
+}
+
+void tst_BMPReader::hugeDeclaredSizesAreShortNotWrapped()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, bits);
+    const QByteArray bytes = BmpBytes::headers(width, height, bits) + QByteArray(64, '\x7f');
+    BMPReader::Header header;
+    QVERIFY(BMPReader::parse(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), header));
+    QCOMPARE(header.width, qint64(width));
+    QCOMPARE(header.height, std::llabs(qint64(height)));
+    QCOMPARE(header.data, BMPReader::Data::Short);
 }
 
 QTEST_MAIN(tst_BMPReader)

@@ -111,6 +111,11 @@ QString DICOMUtil::decoderPath()
 
 DICOMFrame DICOMUtil::decodeFirstFrame(const QString& fileName)
 {
+    // The decoder would wait on a FIFO for a writer until its time limit, and read
+    // a device such as /dev/zero without end.
+    const QFileInfo file(fileName);
+    if (file.exists() && !file.isFile())
+        throw readError(fileName, QStringLiteral("not a regular file"));
     const QString decoder = decoderPath();
     QProcess process;
     process.setProgram(decoder);

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QFileInfo>
 
 #include <exception>
 #include <new>
@@ -135,12 +134,6 @@ QImage MainWindow::readImageFile(const QString& path, const QString& type, bool&
         if (bmp) {
             replace = true;
             return BMPReader::read(path, error);
-        }
-        // The decoder would wait on a FIFO until its time limit.
-        const QFileInfo file(path);
-        if (file.exists() && !file.isFile()) {
-            error = QStringLiteral("Cannot read %1: not a regular file").arg(path);
-            return QImage();
         }
         QImage image = m_dicomUtil.readImage(path);
         replace = true;

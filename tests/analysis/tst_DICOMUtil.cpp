@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "DICOMUtil.h"
+#include "FifoWatch.h"
 #include "decoder/DecoderReply.h"
 
 #include <gdcmAttribute.h>
@@ -11,6 +12,7 @@
 #include <gdcmWriter.h>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 // One DICOM image written by GDCM for a test: `words` are the stored values as they
@@ -377,6 +379,8 @@ private slots:
         QTest::newRow("an MPEG-2 video") << "mpeg.dcm" << "unsupported transfer syntax";
         QTest::newRow("a file declaring 65535 x 65535 pixels") << "huge.dcm" << "too large";
         QTest::newRow("a window text declared longer than the whole file") << "longtext.dcm" << "damaged or incomplete";
+        QTest::newRow("a FIFO without a writer") << "fifo.dcm" << "not a regular file";
+        QTest::newRow("a link to /dev/zero") << "zero.dcm" << "not a regular file";
     }
 
     void failures()
@@ -384,6 +388,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, reason);
         const QString file = path(name);
+        std::unique_ptr<FifoWatch> fifo;
         if (name == "text.dcm") {
             writeAll(file, "Patient notes, not an image.\n");
         } else if (name == "empty.dcm") {
@@ -407,6 +412,10 @@ private slots:
             QByteArray bytes = readAll(file);
             bytes.chop(100);
             writeAll(file, bytes);
+        } else if (name == "fifo.dcm") {
+            fifo = std::make_unique<FifoWatch>(file);
+        } else if (name == "zero.dcm") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
         } else if (name == "huge.dcm") {
             // Rows and Columns (US, explicit VR little endian) of a 4 × 4 image set
             // to 65535: some 8 GiB of samples that the file does not hold.
@@ -468,6 +477,7 @@ private slots:
             QVERIFY2(text.contains(QDir::toNativeSeparators(file)), qPrintable(text));
             QVERIFY2(text.contains(reason), qPrintable(text));
         }
+        QVERIFY(!fifo || !fifo->opened());
     }
 
     // The decoder's reply is checked before anything is read from it.

@@ -1,5 +1,6 @@
 #include "AsOtherUser.h"
 #include "FifoWatch.h"
+#include "FileBytes.h"
 #include "FileSizeCap.h"
 #include "JsonFile.h"
 
@@ -15,21 +16,6 @@
 namespace {
 
 const QByteArray goodText = "{\n    \"T2Scale\": 2\n}\n";
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-void writeRaw(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-}
 
 // A root big enough to pass the cap of the interrupted save.
 QJsonObject bigRoot()
@@ -91,7 +77,7 @@ void tst_JsonFile::init()
 void tst_JsonFile::readsAnObject()
 {
     const QString file = path(QStringLiteral("config.cfg"));
-    writeRaw(file, "{\r\n  \"T2Scale\": 2,\r\n  \"Program\": []\r\n}\r\n");
+    writeBytes(file, "{\r\n  \"T2Scale\": 2,\r\n  \"Program\": []\r\n}\r\n");
 
     QJsonObject root;
     QString error;
@@ -126,7 +112,7 @@ void tst_JsonFile::refusesWhatIsNoObject()
         reason = parseError.errorString();
     }
     const QString file = path(QStringLiteral("damaged.corvane"));
-    writeRaw(file, text);
+    writeBytes(file, text);
 
     QJsonObject root{{QStringLiteral("Kept"), 1}};
     QString error;
@@ -159,7 +145,7 @@ void tst_JsonFile::writesIndentedSortedText()
     QString error;
     QVERIFY(JsonFile::write(file, root, error));
     QCOMPARE(error, QString());
-    QCOMPARE(contentOf(file), QByteArray("{\n"
+    QCOMPARE(readBytes(file), QByteArray("{\n"
                                          "    \"AOI\": {\n"
                                          "        \"HCells\": 50\n"
                                          "    },\n"
@@ -171,11 +157,11 @@ void tst_JsonFile::writesIndentedSortedText()
 void tst_JsonFile::replacesTheWholeFile()
 {
     const QString file = path(QStringLiteral("config.cfg"));
-    writeRaw(file, QByteArray(4000, ' ') + goodText);
+    writeBytes(file, QByteArray(4000, ' ') + goodText);
 
     QString error;
     QVERIFY(JsonFile::write(file, QJsonObject{{QStringLiteral("T2Scale"), 2}}, error));
-    QCOMPARE(contentOf(file), goodText);
+    QCOMPARE(readBytes(file), goodText);
 }
 
 void tst_JsonFile::failedSaveKeepsTheOldFile_data()
@@ -197,7 +183,7 @@ void tst_JsonFile::failedSaveKeepsTheOldFile()
     const QJsonObject root = small ? smallRoot() : bigRoot();
     QCOMPARE(QJsonDocument(root).toJson().size() < 16 * 1024, small);
     const QString file = path(QStringLiteral("config.cfg"));
-    writeRaw(file, goodText);
+    writeBytes(file, goodText);
     QStringList files{QStringLiteral("config.cfg")};
 
     QString target = file;
@@ -238,7 +224,7 @@ void tst_JsonFile::failedSaveKeepsTheOldFile()
     QVERIFY(!saved);
     const QString prefix = QStringLiteral("Cannot save %1: ").arg(target);
     QVERIFY2(error.startsWith(prefix) && error.size() > prefix.size(), qPrintable(error));
-    QCOMPARE(contentOf(file), goodText);
+    QCOMPARE(readBytes(file), goodText);
     if (how == QLatin1String("link"))
         QCOMPARE(QFileInfo(target).symLinkTarget(), file);
     // Nothing half-written is left beside the old file.
@@ -249,21 +235,21 @@ void tst_JsonFile::savesThroughALink()
 {
     const QString file = path(QStringLiteral("case.corvane"));
     const QString link = path(QStringLiteral("link.corvane"));
-    writeRaw(file, QByteArray(4000, ' ') + goodText);
+    writeBytes(file, QByteArray(4000, ' ') + goodText);
     QVERIFY(QFile::link(file, link));
 
     QString error;
     QVERIFY(JsonFile::write(link, QJsonObject{{QStringLiteral("T2Scale"), 2}}, error));
 
     QCOMPARE(QFileInfo(link).symLinkTarget(), file);
-    QCOMPARE(contentOf(file), goodText);
+    QCOMPARE(readBytes(file), goodText);
 }
 
 // The folder takes no temporary file, so the file itself is rewritten.
 void tst_JsonFile::writableFileInReadOnlyFolderIsSaved()
 {
     const QString file = path(QStringLiteral("config.cfg"));
-    writeRaw(file, QByteArray(4000, ' ') + goodText);
+    writeBytes(file, QByteArray(4000, ' ') + goodText);
     const QFile::Permissions folder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
     QVERIFY(QFile::setPermissions(m_dir->path(), folder));
@@ -277,7 +263,7 @@ void tst_JsonFile::writableFileInReadOnlyFolderIsSaved()
         QSKIP("cannot run as a user that folder permissions bind");
 
     QCOMPARE(outcome, AsOtherUser::Outcome::WorkTrue);
-    QCOMPARE(contentOf(file), goodText);
+    QCOMPARE(readBytes(file), goodText);
 }
 
 void tst_JsonFile::refusesWhatIsNoRegularFile_data()

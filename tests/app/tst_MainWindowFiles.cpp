@@ -1,4 +1,5 @@
 #include "FifoWatch.h"
+#include "FileBytes.h"
 #include "FileSizeCap.h"
 #include "MainWindowFixture.h"
 
@@ -14,22 +15,6 @@
 using Probe = MainWindowProbe;
 
 namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(bytes);
-}
 
 QByteArray goldenSettings()
 {

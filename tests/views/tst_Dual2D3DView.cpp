@@ -1,6 +1,7 @@
 #include "AOIGrid.h"
 #include "Dual2D3DView.h"
 #include "FakeDialogProvider.h"
+#include "FileBytes.h"
 #include "FileSizeCap.h"
 #include "GLDriverPin.h"
 #include "SceneSnapshot.h"
@@ -46,6 +47,15 @@ struct GraphWindow
     QPushButton* saveButton = new QPushButton(&window);
 };
 
+// The graph renders only once its window is up.
+bool showGraph(GraphWindow& form, ProbedView& view)
+{
+    view.init3DView(&form.window, form.layout, form.cameraCombo, form.saveButton);
+    form.window.resize(320, 240);
+    form.window.show();
+    return QTest::qWaitForWindowExposed(view.graph());
+}
+
 // Cell [x][y] holds x * 1000 + y, exact in single precision, so every item
 // tells which cell it came from.
 AOIGrid indexedGrid()
@@ -72,12 +82,6 @@ struct GridDeleter
     void operator()(double** grid) const { freeGrid(grid); }
 };
 using GridHolder = std::unique_ptr<double*[], GridDeleter>;
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -580,10 +584,7 @@ void tst_Dual2D3DView::cancelledGraphSaveWritesNothing()
     FakeDialogProvider dialogs; // answers "" as a cancelled dialog does
     GraphWindow form;
     ProbedView view;
-    view.init3DView(&form.window, form.layout, form.cameraCombo, form.saveButton);
-    form.window.resize(320, 240);
-    form.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.graph()));
+    QVERIFY(showGraph(form, view));
 
     view.save3DImage();
 
@@ -605,10 +606,7 @@ void tst_Dual2D3DView::graphSaveWritesRenderedGraph()
     FakeDialogProvider dialogs(name);
     GraphWindow form;
     ProbedView view;
-    view.init3DView(&form.window, form.layout, form.cameraCombo, form.saveButton);
-    form.window.resize(320, 240);
-    form.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.graph()));
+    QVERIFY(showGraph(form, view));
 
     view.save3DImage();
 
@@ -625,10 +623,7 @@ void tst_Dual2D3DView::failedGraphSaveIsReported()
     FakeDialogProvider dialogs(name);
     GraphWindow form;
     ProbedView view;
-    view.init3DView(&form.window, form.layout, form.cameraCombo, form.saveButton);
-    form.window.resize(320, 240);
-    form.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.graph()));
+    QVERIFY(showGraph(form, view));
 
     view.save3DImage();
 
@@ -652,10 +647,7 @@ void tst_Dual2D3DView::fullDiskKeepsTheOldGraph()
     FakeDialogProvider dialogs(name);
     GraphWindow form;
     ProbedView view;
-    view.init3DView(&form.window, form.layout, form.cameraCombo, form.saveButton);
-    form.window.resize(320, 240);
-    form.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.graph()));
+    QVERIFY(showGraph(form, view));
 
     {
         const FileSizeCap cap(16);
@@ -678,10 +670,7 @@ void tst_Dual2D3DView::graphNameWithoutSuffixGetsPng()
     FakeDialogProvider dialogs(dir.filePath("eval"));
     GraphWindow form;
     ProbedView view;
-    view.init3DView(&form.window, form.layout, form.cameraCombo, form.saveButton);
-    form.window.resize(320, 240);
-    form.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(view.graph()));
+    QVERIFY(showGraph(form, view));
 
     view.save3DImage();
 

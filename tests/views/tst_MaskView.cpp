@@ -1,4 +1,5 @@
 #include "FakeDialogProvider.h"
+#include "FileBytes.h"
 #include "FileSizeCap.h"
 #include "MaskView.h"
 #include "SceneSnapshot.h"
@@ -18,11 +19,6 @@ const QColor red(255, 0, 0);
 const QColor grey(100, 100, 100);
 const QByteArray pngMagic("\x89PNG\r\n\x1a\n");
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 } // namespace
 
 class tst_MaskView : public QObject

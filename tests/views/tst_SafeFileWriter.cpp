@@ -1,4 +1,5 @@
 #include "AsOtherUser.h"
+#include "FileBytes.h"
 #include "FileSizeCap.h"
 #include "SafeFileWriter.h"
 
@@ -12,21 +13,6 @@
 namespace {
 
 const QByteArray oldBytes = "the old file, kept byte for byte\n";
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-void writeRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-}
 
 // About the size of real settings (1.8 KB): under the 16 KiB that Qt buffers.
 QByteArray smallText()
@@ -83,7 +69,24 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString path(const QString& name) const { return m_dir->filePath(name); }
     QStringList entries() const { return QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    // A file that anybody may write, in a folder where nobody may add one: only a
+    // rewrite in place can save it. Folder permissions bind only a user other than root.
+    bool makeWritableFileInReadOnlyFolder(const QString& file) const;
+    void makeFolderWritable() const;
 };
+
+bool tst_SafeFileWriter::makeWritableFileInReadOnlyFolder(const QString& file) const
+{
+    writeBytes(file, oldBytes);
+    return QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther)
+        && QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+}
+
+void tst_SafeFileWriter::makeFolderWritable() const
+{
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                             | QFile::ExeOther);
+}
 
 void tst_SafeFileWriter::init()
 {
@@ -94,12 +97,12 @@ void tst_SafeFileWriter::init()
 void tst_SafeFileWriter::writesTheWholeText()
 {
     const QString file = path(QStringLiteral("config.cfg"));
-    writeRaw(file, QByteArray(5000, 'x'));
+    writeBytes(file, QByteArray(5000, 'x'));
 
     QString error;
     QVERIFY(SafeFileWriter::writeText(file, smallText(), error));
     QCOMPARE(error, QString());
-    QCOMPARE(contentOf(file), smallText());
+    QCOMPARE(readBytes(file), smallText());
 }
 
 void tst_SafeFileWriter::failedWriteKeepsTheOldFile_data()
@@ -123,7 +126,7 @@ void tst_SafeFileWriter::failedWriteKeepsTheOldFile()
     QFETCH(bool, oldFile);
     const QString target = path(QStringLiteral("saved.png"));
     if (oldFile)
-        writeRaw(target, oldBytes);
+        writeBytes(target, oldBytes);
     QString name = target;
     if (throughLink) {
         name = path(QStringLiteral("link.png"));
@@ -141,7 +144,7 @@ void tst_SafeFileWriter::failedWriteKeepsTheOldFile()
     QVERIFY(!saved);
     QCOMPARE(error, QStringLiteral("Cannot save %1: File too large").arg(name));
     if (oldFile)
-        QCOMPARE(contentOf(target), oldBytes);
+        QCOMPARE(readBytes(target), oldBytes);
     else
         QVERIFY(!QFileInfo::exists(target));
     if (throughLink)
@@ -161,7 +164,7 @@ void tst_SafeFileWriter::savesThroughALink()
     QFETCH(QString, kind);
     const QString target = path(QStringLiteral("real.png"));
     const QString link = path(QStringLiteral("link.png"));
-    writeRaw(target, oldBytes);
+    writeBytes(target, oldBytes);
     QVERIFY(QFile::link(target, link));
 
     QString error;
@@ -169,7 +172,7 @@ void tst_SafeFileWriter::savesThroughALink()
 
     QCOMPARE(QFileInfo(link).symLinkTarget(), target);
     if (kind == QLatin1String("text"))
-        QCOMPARE(contentOf(target), smallText());
+        QCOMPARE(readBytes(target), smallText());
     else
         QCOMPARE(QImage(target).pixel(10, 40), qRgb(100, 100, 100));
 }
@@ -183,20 +186,17 @@ void tst_SafeFileWriter::writableFileInReadOnlyFolderIsSaved()
 {
     QFETCH(QString, kind);
     const QString file = path(QStringLiteral("saved.png"));
-    writeRaw(file, oldBytes);
-    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
-    const QFile::Permissions folder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
-    QVERIFY(QFile::setPermissions(m_dir->path(), folder));
+    QVERIFY(makeWritableFileInReadOnlyFolder(file));
 
     QString error;
     const AsOtherUser::Outcome outcome = AsOtherUser::run([&] { return writeAs(kind, file, error); });
-    QFile::setPermissions(m_dir->path(), folder | QFile::WriteOwner);
+    makeFolderWritable();
     if (outcome == AsOtherUser::Outcome::CannotRun)
         QSKIP("cannot run as a user that folder permissions bind");
 
     QCOMPARE(outcome, AsOtherUser::Outcome::WorkTrue);
     if (kind == QLatin1String("text"))
-        QCOMPARE(contentOf(file), smallText());
+        QCOMPARE(readBytes(file), smallText());
     else
         QCOMPARE(QImage(file).pixel(10, 40), qRgb(100, 100, 100));
     QCOMPARE(entries(), QStringList{QStringLiteral("saved.png")});
@@ -212,10 +212,7 @@ void tst_SafeFileWriter::failedWriteInReadOnlyFolderIsReported()
 {
     QFETCH(QString, kind);
     const QString file = path(QStringLiteral("saved.png"));
-    writeRaw(file, oldBytes);
-    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther));
-    const QFile::Permissions folder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
-    QVERIFY(QFile::setPermissions(m_dir->path(), folder));
+    QVERIFY(makeWritableFileInReadOnlyFolder(file));
 
     // The child cannot hand its message back: it checks the message itself.
     const QString expected = QStringLiteral("Cannot save %1: File too large").arg(file);
@@ -224,7 +221,7 @@ void tst_SafeFileWriter::failedWriteInReadOnlyFolderIsReported()
         const FileSizeCap cap(100);
         return !writeAs(kind, file, error) && error == expected;
     });
-    QFile::setPermissions(m_dir->path(), folder | QFile::WriteOwner);
+    makeFolderWritable();
     if (outcome == AsOtherUser::Outcome::CannotRun)
         QSKIP("cannot run as a user that folder permissions bind");
 
@@ -247,7 +244,7 @@ void tst_SafeFileWriter::formatFollowsTheSuffix()
     QFETCH(QByteArray, magic);
     QString error;
     QVERIFY2(SafeFileWriter::writeImage(path(name), smallPicture(), error), qPrintable(error));
-    QVERIFY(contentOf(path(name)).startsWith(magic));
+    QVERIFY(readBytes(path(name)).startsWith(magic));
     QCOMPARE(entries(), QStringList{name});
 }
 
